@@ -1,0 +1,130 @@
+#include "platform/file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "platform/path.h"
+
+namespace platform {
+namespace {
+
+struct _stat64 toRecord(const struct stat& native) {
+    const bool folder = S_ISDIR(native.st_mode);
+    const mode_t permissions = folder ? 0777 : (native.st_mode & S_IWUSR) ? 0666 : 0444;
+    return {.st_ino = static_cast<std::uint16_t>(native.st_ino),
+            .st_mode = static_cast<std::uint16_t>((native.st_mode & S_IFMT) | permissions),
+            .st_size = folder ? 0 : native.st_size,
+            .st_mtim = native.st_mtim};
+}
+
+std::chrono::system_clock::time_point toTimePoint(const statx_timestamp& time) {
+    return std::chrono::system_clock::time_point(std::chrono::seconds(time.tv_sec) +
+                                                 std::chrono::nanoseconds(time.tv_nsec));
+}
+
+}  // namespace
+
+Descriptor openFile(std::wstring_view path, OpenMode mode) {
+    int flags = O_CLOEXEC | (!mode.write ? O_RDONLY : mode.read ? O_RDWR : O_WRONLY);
+    if (mode.write) flags |= O_CREAT | (mode.truncate ? O_TRUNC : 0) | (mode.fresh ? O_EXCL : 0);
+    const std::string native = nativePath(path);
+    Descriptor file(TEMP_FAILURE_RETRY(::open(native.c_str(), flags, 0666)));
+    if (!file) return {};
+    if (const auto status = fileStatus(file.get()); status && isFolder(*status)) {
+        errno = EISDIR;
+        return {};
+    }
+    return file;
+}
+
+Stream openStream(std::wstring_view path, OpenMode mode) {
+    Descriptor file = openFile(path, mode);
+    if (!file) return nullptr;
+    Stream stream(::fdopen(file.get(), !mode.write ? "r" : mode.read ? "r+" : "w"));
+    if (stream) file.release();
+    return stream;
+}
+
+long long readSome(int fd, void* buffer, std::size_t size) { return TEMP_FAILURE_RETRY(::read(fd, buffer, size)); }
+
+bool readAll(int fd, void* buffer, std::size_t size) {
+    for (std::size_t done = 0; done < size;) {
+        const long long count = readSome(fd, static_cast<char*>(buffer) + done, size - done);
+        if (count <= 0) return false;
+        done += count;
+    }
+    return true;
+}
+
+bool writeAll(int fd, const void* data, std::size_t size) {
+    for (std::size_t done = 0; done < size;) {
+        const long long count = TEMP_FAILURE_RETRY(::write(fd, static_cast<const char*>(data) + done, size - done));
+        if (count <= 0) return false;
+        done += count;
+    }
+    return true;
+}
+
+std::optional<std::string> readSystemFile(const std::string& nativeName) {
+    const Descriptor file(::open(nativeName.c_str(), O_RDONLY | O_CLOEXEC));
+    std::string text;
+    for (char piece[4096];;) {
+        const long long count = readSome(file.get(), piece, sizeof piece);
+        if (count < 0) return std::nullopt;
+        if (count == 0) return text;
+        text.append(piece, count);
+    }
+}
+
+long long seekFile(int fd, long long offset, int origin) {
+    // The system knows further origins, which look for holes.
+    if (origin != SEEK_SET && origin != SEEK_CUR && origin != SEEK_END) return -1;
+    return ::lseek(fd, offset, origin);
+}
+
+bool resizeFile(int fd, long long size) { return TEMP_FAILURE_RETRY(::ftruncate(fd, size)) == 0; }
+
+std::optional<struct _stat64> fileStatus(int fd) {
+    struct stat native;
+    if (::fstat(fd, &native) != 0) return std::nullopt;
+    return toRecord(native);
+}
+
+std::optional<struct _stat64> fileStatus(std::wstring_view path) {
+    struct stat native;
+    if (::stat(nativePath(path).c_str(), &native) != 0) return std::nullopt;
+    return toRecord(native);
+}
+
+bool exists(std::wstring_view path) { return fileStatus(path).has_value(); }
+
+bool isLink(std::wstring_view path) {
+    std::error_code error;
+    return std::filesystem::is_symlink(nativePath(withoutTrailingSeparators(path)), error);
+}
+
+bool isSameFile(std::wstring_view first, std::wstring_view second) {
+    struct stat a, b;
+    return ::stat(nativePath(first).c_str(), &a) == 0 && ::stat(nativePath(second).c_str(), &b) == 0 &&
+           a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool canRead(std::wstring_view path) { return ::eaccess(nativePath(path).c_str(), R_OK) == 0; }
+
+std::optional<FileTimes> fileTimes(std::wstring_view path) {
+    struct statx native;
+    if (::statx(AT_FDCWD, nativePath(path).c_str(), 0, STATX_BTIME | STATX_ATIME | STATX_MTIME, &native) != 0) {
+        return std::nullopt;
+    }
+    return FileTimes{.created = toTimePoint((native.stx_mask & STATX_BTIME) ? native.stx_btime : native.stx_mtime),
+                     .accessed = toTimePoint(native.stx_atime),
+                     .written = toTimePoint(native.stx_mtime)};
+}
+
+bool removeFile(std::wstring_view path) { return ::unlink(nativePath(path).c_str()) == 0; }
+
+}  // namespace platform

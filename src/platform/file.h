@@ -1,0 +1,69 @@
+// Single files. Links are followed unless a function says otherwise.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/descriptor.h"
+#include "platform/records.h"
+
+namespace platform {
+
+struct OpenMode {
+    bool read = false;
+    bool write = false;     ///< Also creates a missing file.
+    bool truncate = false;  ///< With `write`: empties the file.
+    bool fresh = false;     ///< With `write`: fails when the name is taken.
+};
+
+/// No descriptor when the file does not open or is a folder; `errno` then says why.
+Descriptor openFile(std::wstring_view path, OpenMode mode);
+
+struct StreamCloser {
+    void operator()(std::FILE* stream) const { std::fclose(stream); }
+};
+using Stream = std::unique_ptr<std::FILE, StreamCloser>;
+
+/// `openFile` as a C stream.
+Stream openStream(std::wstring_view path, OpenMode mode);
+
+/// Returns the number of bytes read, 0 at the end of the file, or -1.
+long long readSome(int fd, void* buffer, std::size_t size);
+/// False when the file ends or a read fails before `size` bytes.
+bool readAll(int fd, void* buffer, std::size_t size);
+bool writeAll(int fd, const void* data, std::size_t size);
+
+/// The text of one of the system's own files, such as those under "/proc", which tell no size.
+std::optional<std::string> readSystemFile(const std::string& nativeName);
+
+/// `origin` is `SEEK_SET`, `SEEK_CUR` or `SEEK_END`. Returns the position reached, or -1.
+long long seekFile(int fd, long long offset, int origin);
+bool resizeFile(int fd, long long size);
+
+std::optional<struct _stat64> fileStatus(int fd);
+std::optional<struct _stat64> fileStatus(std::wstring_view path);
+constexpr bool isFolder(const struct _stat64& status) { return S_ISDIR(status.st_mode); }
+constexpr bool isRegularFile(const struct _stat64& status) { return S_ISREG(status.st_mode); }
+
+bool exists(std::wstring_view path);
+/// Whether `path` itself is a symbolic link, with or without separators at its end.
+bool isLink(std::wstring_view path);
+/// Whether both paths lead to one existing file or folder.
+bool isSameFile(std::wstring_view first, std::wstring_view second);
+bool canRead(std::wstring_view path);
+
+struct FileTimes {
+    /// `created` is the time of the last write where the file system keeps no other.
+    std::chrono::system_clock::time_point created, accessed, written;
+};
+std::optional<FileTimes> fileTimes(std::wstring_view path);
+
+/// Removes a file or a link, never a folder.
+bool removeFile(std::wstring_view path);
+
+}  // namespace platform

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/descriptor.h"
+
+namespace platform {
+
+bool isFolder(std::wstring_view path);
+/// Whether `path` could be made the current folder.
+bool canEnter(std::wstring_view path);
+
+/// Makes every missing level of `path`. When one cannot be made, those before it stay.
+bool makeFolders(std::wstring_view path);
+/// Makes the folder that is to hold the file `path`; a bare name needs none.
+bool makeParentFolders(std::wstring_view path);
+
+/// The names in a folder, without "." and "..", in name order with letters compared without case.
+std::optional<std::vector<std::wstring>> listFolder(std::wstring_view path);
+
+/// Removes a folder with all that it holds, and stops at the first failure. Links are removed and never entered,
+/// also when `path` itself is one.
+bool removeTree(std::wstring_view path);
+
+/// Makes a folder the current one for as long as the object lives.
+class FolderVisit {
+public:
+    explicit FolderVisit(std::wstring_view path);
+    FolderVisit(const FolderVisit&) = delete;
+    FolderVisit& operator=(const FolderVisit&) = delete;
+    ~FolderVisit();
+
+    /// False when the folder could not be entered; nothing has changed then.
+    explicit operator bool() const { return static_cast<bool>(m_previous); }
+
+private:
+    Descriptor m_previous;
+};
+
+}  // namespace platform

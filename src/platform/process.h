@@ -1,0 +1,20 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/records.h"
+
+namespace platform {
+
+/// The absolute path of a module's file; empty when `module` lies in none.
+std::wstring modulePath(HINSTANCE module);
+
+std::optional<std::wstring> environmentVariable(const char* name);
+
+/// The folder for temporary files, with a separator at its end.
+std::wstring temporaryFolder();
+
+bool is32BitProcessOn64BitSystem();
+
+}  // namespace platform

@@ -1,0 +1,21 @@
+// Copying and moving. A move to another drive is a copy followed by a removal.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+/// Copies a regular file with its permissions and time of writing, over an existing one but not over itself.
+/// The folder of `to` must exist. A failure leaves `to` as it was.
+bool copyFile(const std::wstring& from, const std::wstring& to);
+
+/// Copies what the folder `from` holds into the folder `to`, over files of the same name. Links stay links.
+bool copyFolderContents(const std::wstring& from, const std::wstring& to);
+
+/// Moves a file or folder. It fails when `to` exists, which then stays as it was.
+bool moveWithoutReplace(const std::wstring& from, const std::wstring& to);
+
+/// Moves a file or folder, over an existing file.
+bool moveAndReplace(const std::wstring& from, const std::wstring& to);
+
+}  // namespace platform
