@@ -1,0 +1,54 @@
+#include <cstdint>
+
+#include "apiwrap/apiwrap.h"
+#include "platform/file.h"
+#include "platform/folder.h"
+#include "platform/path.h"
+#include "platform/transfer.h"
+#include "platform/volume.h"
+
+namespace ApiWrap {
+namespace {
+
+/// Empty for the root, which is never copied, moved or replaced.
+std::wstring folderName(const std::wstring& path) { return RemoveTrailingSlash(GetFullPathNameW(path)); }
+
+}  // namespace
+
+bool IsPathExists(const std::wstring& path) { return platform::exists(path); }
+bool IsDirectory(const std::wstring& path) { return platform::isFolder(path); }
+
+bool IsSameDrive(const std::wstring& first, const std::wstring& second) {
+    const auto firstDevice = platform::deviceOf(first);
+    const auto secondDevice = platform::deviceOf(second);
+    return !firstDevice || !secondDevice || firstDevice == secondDevice;
+}
+
+int GetFileSize(const wchar_t* path, unsigned long* size) {
+    if (!path || !size) return -1;
+    const auto status = platform::fileStatus(path);
+    if (!status) return -2;
+    *size = static_cast<std::uint32_t>(status->st_size);
+    return 0;
+}
+
+int CreateFolder(std::wstring path) { return platform::makeFolders(path) ? 1 : 0; }
+bool DeleteFolder(const std::wstring& path) { return platform::removeTree(path); }
+
+bool CopyFolder(const std::wstring& src, const std::wstring& dst, bool bOverwrite) {
+    const std::wstring from = folderName(src);
+    const std::wstring to = folderName(dst);
+    if (!IsDirectory(from) || platform::isWithin(to, from)) return false;
+    if (IsPathExists(to) ? !bOverwrite : !CreateFolder(to)) return false;
+    return platform::copyFolderContents(from, to);
+}
+
+bool MoveFolder(const std::wstring& src, const std::wstring& dst) {
+    const std::wstring from = folderName(src);
+    const std::wstring to = folderName(dst);
+    if (!IsPathExists(from) || platform::isWithin(to, from) || platform::isWithin(from, to)) return false;
+    if (IsPathExists(to) && !DeleteFolder(to)) return false;
+    return platform::makeParentFolders(to) && platform::moveWithoutReplace(from, to);
+}
+
+}  // namespace ApiWrap

@@ -1,0 +1,81 @@
+#include "quarn/file/folder.h"
+
+#include <iterator>
+#include <optional>
+
+#include "platform/file.h"
+#include "platform/folder.h"
+#include "platform/path.h"
+#include "quarn/file/narrowpath.h"
+#include "quarn/text/codepage.h"
+
+namespace quarn {
+namespace {
+
+using detail::widePath;
+using Status = std::optional<struct _stat64>;
+
+/// Returns 0 to go on, or the code that ends the walk of this folder.
+using Visitor = std::function<int(const std::wstring& folder, const std::wstring& name, const Status& status)>;
+
+int walk(const std::wstring& path, bool recursive, const Visitor& visit) {
+    const std::wstring folder = platform::isAbsolute(path) ? path : platform::fullPath(path, path.max_size());
+    const platform::FolderVisit entered(folder);
+    if (!entered) return -2;
+    const auto names = platform::listFolder(folder);
+    if (!names) return -3;
+
+    for (const std::wstring& name : *names) {
+        const std::wstring entry = folder + L'\\' + name;
+        const Status status = platform::fileStatus(entry);
+        const bool isFolder = status && platform::isFolder(*status);
+        if (isFolder && name.starts_with(L'.')) continue;
+        if (const int result = visit(folder, name, status); result < 0) return result;
+        if (isFolder && recursive && !platform::isLink(entry)) walk(entry, recursive, visit);
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool isDir(const std::wstring& path) { return platform::canEnter(path); }
+bool isDir(const std::string& path) { return isDir(widePath(path)); }
+
+bool makeDir(const std::wstring& path) { return platform::makeFolders(path) && isDir(path); }
+bool makeDir(const std::string& path) { return makeDir(widePath(path)); }
+
+int listDir64(const std::wstring& path, bool bRecursive, FuncOnFile funcOnFile) {
+    if (!funcOnFile) return -1;
+    return walk(path, bRecursive, [&](const std::wstring& folder, const std::wstring& name, const Status& status) {
+        if (!status) return -4;
+        funcOnFile(folder + L'\\' + name, *status);
+        return 0;
+    });
+}
+
+int listDir64(const std::string& path, bool bRecursive, FuncOnFileUtf8 funcOnFile) {
+    if (!funcOnFile) return -1;
+    std::wstring wide;
+    if (toWstring(path, wide) < 0) return -2;
+    const auto reportInUtf8 = [&](const std::wstring& entry, const struct _stat64& status) {
+        return funcOnFile(wstring2string(entry), status);
+    };
+    return listDir64(wide, bRecursive, reportInUtf8) < 0 ? -3 : 0;
+}
+
+int listDir(const std::wstring& path, bool bRecursive, FuncOnFindData callback) {
+    if (!callback) return -1;
+    return walk(path, bRecursive, [&](const std::wstring& folder, const std::wstring& name, const Status& status) {
+        WIN32_FIND_DATAW entry;
+        entry.dwFileAttributes =
+            status && platform::isFolder(*status) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+        name.copy(entry.cFileName, std::size(entry.cFileName) - 1);
+        callback(folder, entry);
+        return 0;
+    });
+}
+
+bool removeDir(const std::wstring& path) { return platform::removeTree(path); }
+bool removeDir(const std::string& path) { return removeDir(widePath(path)); }
+
+}  // namespace quarn

@@ -1,0 +1,28 @@
+// The whole base library.
+#pragma once
+
+#include "quarn/output.h"
+
+#include "quarn/text/address.h"
+#include "quarn/text/bytes.h"
+#include "quarn/text/codepage.h"
+#include "quarn/text/encoding.h"
+#include "quarn/text/format.h"
+#include "quarn/text/numbers.h"
+#include "quarn/text/print.h"
+#include "quarn/text/split.h"
+#include "quarn/text/strings.h"
+
+#include "quarn/file/drives.h"
+#include "quarn/file/file.h"
+#include "quarn/file/folder.h"
+#include "quarn/file/pathparts.h"
+#include "quarn/file/read.h"
+#include "quarn/file/textfile.h"
+#include "quarn/file/write.h"
+
+#include "quarn/time/calendar.h"
+#include "quarn/time/clock.h"
+#include "quarn/time/thread.h"
+
+#include "quarn/xml/xmlloader.h"

@@ -1,0 +1,89 @@
+#include "support/support.h"
+
+#include <stdlib.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+#include <system_error>
+
+namespace support {
+
+namespace fs = std::filesystem;
+
+InTempFolder::InTempFolder() : m_previous(fs::current_path()) {
+    std::string name = fs::temp_directory_path() / "varnelt-test-XXXXXX";
+    if (!mkdtemp(name.data())) throw std::system_error(errno, std::generic_category(), name);
+    m_folder = fs::canonical(name);
+    fs::current_path(m_folder);
+}
+
+InTempFolder::~InTempFolder() {
+    std::error_code ignored;
+    fs::current_path(m_previous, ignored);
+    fs::remove_all(m_folder, ignored);
+}
+
+std::string contentOf(const fs::path& file) {
+    const std::ifstream stream(file, std::ios::binary);
+    EXPECT_TRUE(stream) << "cannot open " << file;
+    std::ostringstream content;
+    content << stream.rdbuf();
+    return content.str();
+}
+
+void put(const fs::path& file, std::string_view content) {
+    if (file.has_parent_path()) fs::create_directories(file.parent_path());
+    std::ofstream stream(file, std::ios::binary);
+    EXPECT_TRUE(stream << content << std::flush) << "cannot write " << file;
+}
+
+std::string noise(std::size_t size, unsigned seed) {
+    std::mt19937 generator(seed);
+    std::string bytes(size, '\0');
+    for (char& byte : bytes) byte = static_cast<char>(generator());
+    return bytes;
+}
+
+std::string toHex(std::string_view bytes) {
+    std::string digits;
+    for (const unsigned char byte : bytes) digits += {"0123456789abcdef"[byte >> 4], "0123456789abcdef"[byte & 0xF]};
+    return digits;
+}
+
+std::string fromHex(std::string_view digits) {
+    std::string bytes;
+    for (std::size_t at = 0; at < digits.size(); at += 2) {
+        bytes += static_cast<char>(std::stoi(std::string(digits.substr(at, 2)), nullptr, 16));
+    }
+    return bytes;
+}
+
+std::string printedBy(const std::function<void()>& action) {
+    testing::internal::CaptureStdout();
+    action();
+    return testing::internal::GetCapturedStdout();
+}
+
+std::string errorsPrintedBy(const std::function<void()>& action) {
+    testing::internal::CaptureStderr();
+    action();
+    return testing::internal::GetCapturedStderr();
+}
+
+std::string outputOf(const std::string& command) {
+    std::FILE* pipe = popen(command.c_str(), "re");
+    if (!pipe) throw std::system_error(errno, std::generic_category(), command);
+    std::string output;
+    char piece[4096];
+    while (const std::size_t count = std::fread(piece, 1, sizeof piece, pipe)) output.append(piece, count);
+    EXPECT_EQ(pclose(pipe), 0) << command;
+    return output;
+}
+
+std::size_t openDescriptors() { return std::distance(fs::directory_iterator("/proc/self/fd"), {}); }
+
+}  // namespace support
