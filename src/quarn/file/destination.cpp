@@ -1,0 +1,43 @@
+#include "quarn/file/destination.h"
+
+#include <utility>
+
+#include "platform/file.h"
+#include "platform/folder.h"
+#include "quarn/file/write.h"
+
+namespace quarn::detail {
+
+Destination::Destination(const std::wstring& source, std::wstring path, Mode mode) : m_path(std::move(path)) {
+    const bool replace = mode == Mode::kReplace;
+    if (platform::isSameFile(source, m_path)) return;
+    if (!replace && !platform::makeParentFolders(m_path)) return;
+    m_file = platform::openFile(m_path, {.write = true, .truncate = replace});
+
+    // A device or a pipe holds no partial result, and is not ours to remove.
+    const auto status = platform::fileStatus(m_file.get());
+    m_bRemove = replace && status && platform::isRegularFile(*status);
+}
+
+Destination::~Destination() {
+    m_file.close();
+    if (m_bRemove) platform::removeFile(m_path);
+}
+
+int Destination::write(const void* data, int length) {
+    if (length == 0) return 0;
+    const int written = writeToFile(data, length, m_file.get());
+    if (written > 0) m_llWritten += written;
+    return written;
+}
+
+bool Destination::commit() {
+    const auto status = platform::fileStatus(m_file.get());
+    if (!status) return false;
+    if (status->st_size > m_llWritten && !platform::resizeFile(m_file.get(), m_llWritten)) return false;
+    if (!m_file.close()) return false;
+    m_bRemove = false;
+    return true;
+}
+
+}  // namespace quarn::detail
