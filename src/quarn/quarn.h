@@ -26,3 +26,7 @@
 #include "quarn/time/thread.h"
 
 #include "quarn/xml/xmlloader.h"
+
+#include "quarn/async/asynccache.h"
+#include "quarn/async/bytebuffer.h"
+#include "quarn/async/semaphore.h"

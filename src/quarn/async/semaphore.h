@@ -1,0 +1,54 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+#include "quarn/time/clock.h"
+
+namespace quarn {
+
+/// A counting semaphore that starts at 0. A maximum of 0 or less means 1, which makes it a wake-up signal: any number
+/// of posts before a wait give one wake-up.
+///
+/// Any thread may call any operation, and a thread that was woken may destroy the semaphore at once.
+class CSemaphoreEx {
+public:
+    explicit CSemaphoreEx(int nMaxCount = 1);
+    virtual ~CSemaphoreEx() = default;
+
+    CSemaphoreEx(const CSemaphoreEx&) = delete;
+    CSemaphoreEx& operator=(const CSemaphoreEx&) = delete;
+
+    /// Returns 0, -1 closed, -2 the count is at its maximum.
+    int post();
+
+    /// Returns 0, -1 closed, -2 the time ran out, or the semaphore was closed or reset meanwhile.
+    /// The time is read as an unsigned count, and -1 means no limit.
+    int wait(int nMilliseconds);
+    int wait() { return wait(-1); }
+
+    /// Starts again at 0, also when closed. Returns 0.
+    int reset(int nMaxCount);
+    int reset();
+
+    /// Returns 0.
+    int close();
+    bool isClosed() const;
+
+    /// The reading that a clock of `clockGetTime` will have in `nMilliseconds`. Returns 0, or -1 for no such clock.
+    static int makeDeadline(int nClockId, int nMilliseconds, tagCLOCK_TIME_T& deadline);
+
+private:
+    /// Drops the count and fails the waits under way. The caller holds the mutex.
+    void beginGeneration(bool bClosed);
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_nMaxCount;
+    int m_nCount = 0;
+    std::uint64_t m_nGeneration = 0;
+    bool m_bClosed = false;
+};
+
+}  // namespace quarn
