@@ -4,6 +4,7 @@
 #include "quarn/output.h"
 
 #include "quarn/text/address.h"
+#include "quarn/text/base64.h"
 #include "quarn/text/bytes.h"
 #include "quarn/text/codepage.h"
 #include "quarn/text/encoding.h"
@@ -20,6 +21,9 @@
 #include "quarn/file/read.h"
 #include "quarn/file/textfile.h"
 #include "quarn/file/write.h"
+
+#include "quarn/http/httpheader.h"
+#include "quarn/http/url.h"
 
 #include "quarn/time/calendar.h"
 #include "quarn/time/clock.h"
