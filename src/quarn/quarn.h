@@ -25,6 +25,17 @@
 #include "quarn/http/httpheader.h"
 #include "quarn/http/url.h"
 
+#include "quarn/digest/checksum.h"
+#include "quarn/digest/hmac.h"
+#include "quarn/digest/md5.h"
+#include "quarn/digest/sha.h"
+#include "quarn/digest/shacore.h"
+#include "quarn/digest/signature.h"
+
+#include "quarn/secure/aescipher.h"
+#include "quarn/secure/pvtaes.h"
+#include "quarn/secure/rawaes.h"
+
 #include "quarn/time/calendar.h"
 #include "quarn/time/clock.h"
 #include "quarn/time/thread.h"
