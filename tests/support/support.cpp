@@ -1,7 +1,9 @@
 #include "support/support.h"
 
 #include <stdlib.h>
+#include <time.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
@@ -14,17 +16,44 @@ namespace support {
 
 namespace fs = std::filesystem;
 
-InTempFolder::InTempFolder() : m_previous(fs::current_path()) {
-    std::string name = fs::temp_directory_path() / "varnelt-test-XXXXXX";
-    if (!mkdtemp(name.data())) throw std::system_error(errno, std::generic_category(), name);
-    m_folder = fs::canonical(name);
-    fs::current_path(m_folder);
+namespace {
+
+void setVariable(const char* name, const char* value) {
+    value ? setenv(name, value, 1) : unsetenv(name);
+    tzset();  // The one variable that the C library reads only once.
 }
+
+}  // namespace
+
+TempFolder::TempFolder(const fs::path& parent) {
+    std::string name = parent / "varnelt-test-XXXXXX";
+    if (!mkdtemp(name.data())) throw std::system_error(errno, std::generic_category(), name);
+    m_path = fs::canonical(name);
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ignored;
+    fs::remove_all(m_path, ignored);
+}
+
+InTempFolder::InTempFolder() : m_previous(fs::current_path()) { fs::current_path(folder()); }
 
 InTempFolder::~InTempFolder() {
     std::error_code ignored;
     fs::current_path(m_previous, ignored);
-    fs::remove_all(m_folder, ignored);
+}
+
+ScopedVariable::ScopedVariable(const char* name, const char* value) : m_name(name) {
+    if (const char* previous = getenv(name)) m_previous = previous;
+    setVariable(name, value);
+}
+
+ScopedVariable::~ScopedVariable() { setVariable(m_name, m_previous ? m_previous->c_str() : nullptr); }
+
+std::wstring withBackslashes(const fs::path& path) {
+    std::wstring wide = path.wstring();
+    std::ranges::replace(wide, L'/', L'\\');
+    return wide;
 }
 
 std::string contentOf(const fs::path& file) {

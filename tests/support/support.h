@@ -6,10 +6,26 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace support {
+
+/// A new, empty folder that is removed again with all that it holds.
+class TempFolder {
+public:
+    explicit TempFolder(const std::filesystem::path& parent = std::filesystem::temp_directory_path());
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    ~TempFolder();
+
+    /// Absolute, and free of links.
+    const std::filesystem::path& path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
 
 /// A fixture whose tests run with a new, empty temporary folder as their current folder.
 class InTempFolder : public testing::Test {
@@ -17,13 +33,28 @@ protected:
     InTempFolder();
     ~InTempFolder() override;
 
-    /// Absolute, and free of links.
-    const std::filesystem::path& folder() const { return m_folder; }
+    const std::filesystem::path& folder() const { return m_folder.path(); }
 
 private:
     std::filesystem::path m_previous;
-    std::filesystem::path m_folder;
+    TempFolder m_folder;
 };
+
+/// Sets an environment variable, or with null removes it, for as long as the object lives.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value);
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+    ~ScopedVariable();
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_previous;
+};
+
+/// An ASCII path as the library builds it: wide, with backslashes.
+std::wstring withBackslashes(const std::filesystem::path& path);
 
 /// Fails the test when the file does not open.
 std::string contentOf(const std::filesystem::path& file);

@@ -1,0 +1,156 @@
+#include "apiwrap/apiwrap.h"
+
+#include <ctime>
+
+#include "platform/resource.h"
+#include "support/support.h"
+
+PLATFORM_RESOURCE("TEXT", 7, VARNELT_SOURCE_DIR "/tests/apiwrap/CMakeLists.txt");
+PLATFORM_RESOURCE("OTHER", 7, VARNELT_SOURCE_DIR "/tests/apiwrap/resource.txt");
+
+namespace ApiWrap {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace support;
+using testing::ElementsAre;
+using testing::MatchesRegex;
+using ApiWrapFiles = InTempFolder;
+
+std::string narrow(const std::wstring& text) { return {text.begin(), text.end()}; }
+
+std::vector<int> fieldsOf(const SYSTEMTIME& time) {
+    return {time.wYear, time.wMonth,  time.wDay,    time.wDayOfWeek,
+            time.wHour, time.wMinute, time.wSecond, time.wMilliseconds};
+}
+
+/// Every file below the current folder with its content.
+std::string allFiles() { return outputOf("grep -r '' | LC_ALL=C sort"); }
+
+TEST(ApiWrapText, Paths) {
+    EXPECT_EQ(GetFileName(L"a\\b/c"), L"b/c");
+    EXPECT_EQ(GetFileName(L"a/b/c"), L"c");
+    EXPECT_EQ(GetFileBaseName(L"x.y\\z.tar.gz"), L"z.tar");
+    EXPECT_EQ(GetFileExtension(L"dir.old\\readme"), L"old\\readme");
+    EXPECT_EQ(GetFileExtension(L"readme"), L"");
+    EXPECT_EQ(RemoveTrailingSlash(ToBackslash(L"a/b//")), L"a\\b");
+    EXPECT_EQ(RemoveTrailingSlash(L"\\/"), L"");
+    EXPECT_EQ(GetFullPathNameW(std::wstring(260, L'x')), L"");
+    EXPECT_THAT(SplitString(L",a;,bc", L",;"), ElementsAre(L"a", L"bc"));
+}
+
+TEST_F(ApiWrapFiles, FoldersAreMadeAndDeleted) {
+    put("outside/keep", "1");
+    std::wstring tree = GetFullPathNameW(L".\\c:d/");
+    EXPECT_EQ(CreateFolder(tree + L"a/.b"), 1);
+    EXPECT_EQ(CreateFolder(tree), 1);
+    EXPECT_TRUE(IsDirectory(L"c:d\\a\\.b"));
+    EXPECT_EQ(CreateFolder(L"outside\\keep") + CreateFolder(L""), 0);
+
+    fs::create_directory_symlink("../outside", "c:d/link");
+    EXPECT_TRUE(DeleteFolder(tree));
+    EXPECT_FALSE(IsPathExists(tree) || IsPathExists(L"") || DeleteFolder(tree));
+    EXPECT_EQ(allFiles(), "outside/keep:1\n");
+}
+
+TEST_F(ApiWrapFiles, FoldersAreCopiedAndMoved) {
+    put("src/sub/a", "new");
+    put("dst/sub/a", "old");
+    put("dst/b", "other");
+    put("gone/c", "lost");
+    EXPECT_FALSE(CopyFolder(L"src", L"dst", false));
+    EXPECT_TRUE(CopyFolder(L"src\\", L"dst/", true));
+    EXPECT_TRUE(CopyFolder(L"src", L"x\\y", false));
+    EXPECT_TRUE(MoveFolder(L"src", L"gone"));
+    EXPECT_TRUE(MoveFolder(L"x\\y", L"z\\y\\"));
+    EXPECT_FALSE(MoveFolder(L"gone", L"dst\\b") || MoveFolder(L"src", L"dst"));
+    EXPECT_EQ(allFiles(), "dst/b:other\ndst/sub/a:new\ngone/sub/a:new\nz/y/sub/a:new\n");
+}
+
+TEST_F(ApiWrapFiles, NestedFoldersAreLeftUntouched) {
+    put("a/b/file", "1");
+    fs::create_directory_symlink("a", "link");
+    for (const wchar_t* inside : {L"a", L".\\a\\", L"a\\b", L"a\\new", L"link", L"link\\b"}) {
+        EXPECT_FALSE(CopyFolder(L"a", inside, true) || MoveFolder(L"a", inside) || MoveFolder(inside, L"a")) << inside;
+    }
+    EXPECT_EQ(outputOf("find a"), "a\na/b\na/b/file\n");
+}
+
+TEST_F(ApiWrapFiles, SizesAndDrives) {
+    put("f", "");
+    fs::resize_file("f", 5LL << 30);
+    unsigned long size = 0;
+    EXPECT_EQ(GetFileSize(L"f", &size), 0);
+    EXPECT_EQ(size, 1ul << 30);
+    EXPECT_EQ(GetFileSize(nullptr, &size), -1);
+    EXPECT_EQ(GetFileSize(L"missing", &size), -2);
+    EXPECT_TRUE(IsSameDrive(L"f", L"not\\yet"));
+    EXPECT_FALSE(IsSameDrive(L"f", L"\\proc\\missing"));
+}
+
+TEST_F(ApiWrapFiles, TimesAreLocal) {
+    const ScopedVariable zone("TZ", "Asia/Shanghai");
+    outputOf("touch -m -d '2024-02-29 20:01:02.345 UTC' f && touch -a -d '2001-01-01 UTC' f");
+    SYSTEMTIME created, accessed, written;
+    EXPECT_EQ(GetFileTimes(L"f", &created, &accessed, &written), 0);
+    EXPECT_THAT(fieldsOf(written), ElementsAre(2024, 3, 1, 5, 4, 1, 2, 345));
+    EXPECT_THAT(fieldsOf(accessed), ElementsAre(2001, 1, 1, 1, 8, 0, 0, 0));
+    EXPECT_GE(created.wYear, 2024);
+    EXPECT_EQ(GetFileTimes(L".", nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(GetFileTimes(L"missing", &created, nullptr, nullptr), -1);
+
+    SYSTEMTIME local;
+    UtcStringToLocalTime(L"2040-02-29 20:01:02", &local);
+    EXPECT_THAT(fieldsOf(local), ElementsAre(2040, 3, 1, 4, 4, 1, 2, 0));
+    for (const wchar_t* text : {L"2024-01-01", L"2024-02-30 00:00:00", L"20", L""}) {
+        UtcStringToLocalTime(text, &local);
+        EXPECT_THAT(fieldsOf(local), ElementsAre(2024, 1, 1, 1, 8, 0, 0, 0));
+    }
+
+    std::wstring now;
+    EXPECT_EQ(GetUtcTimeString(now), 0);
+    EXPECT_NEAR(std::stod(outputOf("date +%s -d '" + narrow(now) + " UTC'")), std::time(nullptr), 600);
+}
+
+TEST_F(ApiWrapFiles, ModulesAndTemporaryFiles) {
+    const fs::path program = fs::read_symlink("/proc/self/exe");
+    EXPECT_EQ(GetModulePath(nullptr), withBackslashes(program));
+    EXPECT_EQ(GetModuleDir(nullptr), withBackslashes(program.parent_path()));
+    EXPECT_EQ(GetModuleName(nullptr), L"apiwrap_test");
+    EXPECT_EQ(GetModuleName(stdout), L"libc.so");
+    EXPECT_EQ(IsWow64(), 0);
+
+    const ScopedVariable temporary("TMPDIR", folder().c_str());
+    EXPECT_NE(CreateTempFile(), CreateTempFile());
+    EXPECT_THAT(outputOf("find . -type f -empty"), MatchesRegex("(\\./api[0-9a-f]+\\.tmp\n){2}"));
+    const ScopedVariable missing("TMPDIR", "missing");
+    EXPECT_EQ(CreateTempFile(), L"");
+
+    std::wstring value;
+    const ScopedVariable unset("TEMP", nullptr);
+    EXPECT_EQ(GetTempEnv(value), -1);
+    const ScopedVariable set("TEMP", "/é");
+    EXPECT_EQ(GetTempEnv(value), 0);
+    EXPECT_EQ(value, L"/é");
+}
+
+TEST(ApiWrapSystem, GuidsAreRandom) {
+    std::wstring first, second;
+    EXPECT_EQ(CreateGuidString(first) + CreateGuidString(second), 0);
+    EXPECT_NE(first, second);
+    EXPECT_THAT(narrow(first), MatchesRegex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}"));
+}
+
+TEST(ApiWrapSystem, ResourcesAreFoundByTypeAndNumber) {
+    void* data = nullptr;
+    const int size = LoadResourceData(0x10007, L"OTHER", &data);
+    ASSERT_GT(size, 0);
+    EXPECT_EQ(std::string(static_cast<char*>(data), size), "linked in\n");
+    EXPECT_GT(LoadResourceData(7, L"TEXT", &data), 0);
+    EXPECT_EQ(LoadResourceData(8, L"TEXT", &data), -2);
+    EXPECT_EQ(LoadResourceData(3, L"GNU", &data), -2);
+    EXPECT_EQ(LoadResourceData(7, L"TEXT", nullptr), -1);
+}
+
+}  // namespace
+}  // namespace ApiWrap
