@@ -40,6 +40,16 @@
 #include "quarn/time/clock.h"
 #include "quarn/time/thread.h"
 
+#include "quarn/z/format.h"
+#include "quarn/z/zbuffer.h"
+#include "quarn/z/zcompress.h"
+#include "quarn/z/zfile.h"
+#include "quarn/z/zsync.h"
+#include "quarn/z/zuncompress.h"
+
+#include "quarn/archive/tarwriter.h"
+#include "quarn/archive/tgza.h"
+
 #include "quarn/xml/xmlloader.h"
 
 #include "quarn/async/asynccache.h"

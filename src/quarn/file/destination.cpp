@@ -17,6 +17,8 @@ Destination::Destination(const std::wstring& source, std::wstring path, Mode mod
     // A device or a pipe holds no partial result, and is not ours to remove.
     const auto status = platform::fileStatus(m_file.get());
     m_bRemove = replace && status && platform::isRegularFile(*status);
+    // A source that was missing may have come into being just now, and would be read as empty.
+    if (platform::isSameFile(source, m_path)) m_file.close();
 }
 
 Destination::~Destination() {
