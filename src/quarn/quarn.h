@@ -52,6 +52,9 @@
 
 #include "quarn/xml/xmlloader.h"
 
+#include "quarn/lua/interpreter.h"
+#include "quarn/lua/luastrings.h"
+
 #include "quarn/async/asynccache.h"
 #include "quarn/async/bytebuffer.h"
 #include "quarn/async/semaphore.h"
