@@ -50,6 +50,18 @@
 #include "quarn/archive/tarwriter.h"
 #include "quarn/archive/tgza.h"
 
+#include "quarn/net/connect.h"
+#include "quarn/net/dns.h"
+#include "quarn/net/dnsmessage.h"
+#include "quarn/net/interfaces.h"
+#include "quarn/net/listen.h"
+#include "quarn/net/payload.h"
+#include "quarn/net/safevariable.h"
+#include "quarn/net/socket.h"
+#include "quarn/net/tcpclient.h"
+#include "quarn/net/tcpconnect.h"
+#include "quarn/net/udpexchange.h"
+
 #include "quarn/xml/xmlloader.h"
 
 #include "quarn/lua/interpreter.h"

@@ -1,0 +1,107 @@
+#include "quarn/net/dns.h"
+
+#include <algorithm>
+#include <set>
+
+#include "platform/network.h"
+#include "quarn/net/datagram.h"
+#include "quarn/net/dnsmessage.h"
+#include "quarn/text/address.h"
+#include "quarn/text/print.h"
+
+namespace quarn {
+namespace {
+
+using platform::Deadline;
+using platform::Endpoint;
+
+constexpr int kDnsPort = 53;
+constexpr int kDefaultTimeoutMs = 3000;
+constexpr std::size_t kIdSize = 2;
+
+/// Returns where the query went, or nothing when it was not sent.
+std::optional<Endpoint> sendQuery(int nSocket, const std::string& sQuery, const std::string& sServer,
+                                  Deadline deadline) {
+    const platform::WaitResult wait = platform::waitWritable(nSocket, deadline);
+    if (wait != platform::WaitResult::Ready) {
+        print("dnsDetech select write error %d\n", wait == platform::WaitResult::Failed ? -1 : 0);
+        return std::nullopt;
+    }
+    const std::optional<Endpoint> server = platform::makeEndpoint(sServer, kDnsPort);
+    if (server && platform::sendDatagram(nSocket, sQuery, *server)) return server;
+    print("dnsDetech send data error %d\n", -1);
+    return std::nullopt;
+}
+
+std::set<std::string> collectAddresses(int nSocket, const std::string& sName, std::string_view id,
+                                       const std::vector<Endpoint>& queried, bool bWaitAll, Deadline deadline) {
+    std::set<std::string> collected;
+    std::vector<Endpoint> awaited = queried;
+    while (const auto datagram = detail::awaitDatagram(nSocket, deadline)) {
+        if (std::ranges::count(queried, datagram->sender) == 0 || !datagram->bytes.starts_with(id)) continue;
+        std::vector<std::string> addresses;
+        if (decodeDnsResponse(sName, datagram->bytes, addresses) < 0) continue;
+        collected.insert(addresses.begin(), addresses.end());
+        std::erase(awaited, datagram->sender);
+        if (!bWaitAll || awaited.empty()) break;
+    }
+    return collected;
+}
+
+}  // namespace
+
+int udpDns(const std::string& sHost, int nTimeout, std::vector<std::string>& vecAddresses,
+           std::vector<std::string>& vecReserved, const std::vector<std::string>& vecExtraServers, bool bWaitAll) {
+    const Deadline deadline = Deadline::in(nTimeout > 0 ? nTimeout : kDefaultTimeoutMs);
+    if (sHost.empty()) return -1;
+    std::vector<std::string> servers;
+    getDnsServers(servers);
+    std::erase(servers, "");
+    servers.insert(servers.end(), vecExtraServers.begin(), vecExtraServers.end());
+
+    std::string query;
+    if (buildDnsQuery(sHost, query) < 0) return -3;
+    const platform::Descriptor socket = detail::openRequestSocket();
+    if (!socket) return -4;
+
+    std::vector<Endpoint> queried;
+    for (const std::string& server : servers) {
+        if (deadline.hasPassed()) return -4;
+        if (const auto endpoint = sendQuery(socket.get(), query, server, deadline)) queried.push_back(*endpoint);
+    }
+
+    // Answers name their owner without the final dot.
+    const std::string name = sHost.ends_with('.') ? sHost.substr(0, sHost.size() - 1) : sHost;
+    const std::set<std::string> addresses =
+        collectAddresses(socket.get(), name, query.substr(0, kIdSize), queried, bWaitAll, deadline);
+    if (addresses.empty()) return -5;
+    vecReserved.clear();
+    vecAddresses.assign(addresses.begin(), addresses.end());
+    return 0;
+}
+
+int getDnsServers(std::vector<std::string>& vecServers) {
+    auto servers = platform::listNameServers();
+    if (!servers) return -3;
+    std::erase_if(*servers, [](const std::string& server) { return !isIPv4(server); });
+    if (servers->empty()) servers->emplace_back();
+    vecServers.insert(vecServers.end(), servers->begin(), servers->end());
+    return 0;
+}
+
+int lookupHost(const std::string& sHost, std::vector<std::string>& vecAddresses) {
+    if (sHost.empty()) return -1;
+    const platform::HostLookup lookup = platform::lookUpHost(sHost);
+    if (lookup.error) {
+        print("getaddrinfo: %s\n", *lookup.error);
+        return -2;
+    }
+    for (const std::string& message : lookup.unprintable) print("getnameinfo: %s\n", message);
+    vecAddresses.clear();
+    for (const std::string& address : lookup.addresses) {
+        if (std::ranges::count(vecAddresses, address) == 0) vecAddresses.push_back(address);
+    }
+    return static_cast<int>(vecAddresses.size());
+}
+
+}  // namespace quarn
