@@ -28,6 +28,11 @@ std::wstring modulePath(HINSTANCE module) {
     return {};
 }
 
+void shareSymbols(HINSTANCE module) {
+    Dl_info info{};
+    if (::dladdr(module, &info)) ::dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_GLOBAL);
+}
+
 std::optional<std::wstring> environmentVariable(const char* name) {
     const char* value = std::getenv(name);
     return value ? std::optional(fromUtf8(value)) : std::nullopt;

@@ -1,0 +1,92 @@
+#include <algorithm>
+#include <cstring>
+
+#include "image/picture/codecs.h"
+#include "quarn/text/bytes.h"
+
+namespace image {
+namespace {
+
+using namespace std::string_view_literals;
+
+/// How to find the stored pixel for a place in the upright picture: swap x and y, then count from the far side.
+struct Turn {
+    bool swap, fromRight, fromBottom;
+};
+constexpr Turn kTurns[] = {{false, false, false}, {false, true, false}, {false, true, true}, {false, false, true},
+                           {true, false, false},  {true, false, true},  {true, true, true},  {true, true, false}};
+
+/// The number at `offset`, or 0 when `bytes` end before it does.
+template <class Word>
+std::size_t numberAt(std::string_view bytes, std::size_t offset, bool bigEndian) {
+    if (offset + sizeof(Word) > bytes.size()) return 0;
+    return bigEndian ? quarn::loadBigEndian<Word>(&bytes[offset]) : quarn::loadLittleEndian<Word>(&bytes[offset]);
+}
+
+std::string_view exifOfPng(std::string_view file) {
+    for (std::size_t at = 8; at + 8 <= file.size();) {
+        const std::size_t length = numberAt<std::uint32_t>(file, at, true);
+        if (file.substr(at + 4, 4) == "eXIf") return file.substr(at + 8, length);
+        at += 8 + length + 4;
+    }
+    return {};
+}
+
+std::string_view exifOfWebP(std::string_view file) {
+    for (std::size_t at = 12; at + 8 <= file.size();) {
+        const std::size_t length = numberAt<std::uint32_t>(file, at + 4, false);
+        if (file.substr(at, 4) == "EXIF") return file.substr(at + 8, length);
+        at += 8 + length + length % 2;
+    }
+    return {};
+}
+
+}  // namespace
+
+int exifOrientation(std::string_view exif) {
+    constexpr std::string_view kPreamble = "Exif\0\0"sv;
+    constexpr std::size_t kOrientationTag = 0x0112, kEntrySize = 12, kValueOffset = 8;
+
+    if (exif.starts_with(kPreamble)) exif.remove_prefix(kPreamble.size());
+    const bool bigEndian = exif.starts_with("MM");
+    if (!bigEndian && !exif.starts_with("II")) return 1;
+
+    const std::size_t directory = numberAt<std::uint32_t>(exif, 4, bigEndian);
+    const std::size_t count = numberAt<std::uint16_t>(exif, directory, bigEndian);
+    for (std::size_t index = 0; index < count; ++index) {
+        const std::size_t entry = directory + 2 + index * kEntrySize;
+        if (numberAt<std::uint16_t>(exif, entry, bigEndian) != kOrientationTag) continue;
+        const std::size_t value = numberAt<std::uint16_t>(exif, entry + kValueOffset, bigEndian);
+        return value >= 1 && value <= std::size(kTurns) ? static_cast<int>(value) : 1;
+    }
+    return 1;
+}
+
+int chunkOrientation(std::string_view file) {
+    if (file.starts_with("\x89PNG")) return exifOrientation(exifOfPng(file));
+    if (file.starts_with("RIFF")) return exifOrientation(exifOfWebP(file));
+    return 1;
+}
+
+Size uprightSize(Size stored, int orientation) {
+    return kTurns[orientation - 1].swap ? Size{stored.height, stored.width} : stored;
+}
+
+Picture upright(const Picture& stored, int orientation) {
+    if (orientation == 1) return stored;
+    const Turn turn = kTurns[orientation - 1];
+    Picture result(uprightSize(stored.size(), orientation));
+    for (int y = 0; y < result.height(); ++y) {
+        std::uint8_t* out = result.row(y);
+        for (int x = 0; x < result.width(); ++x, out += Picture::kChannels) {
+            int column = turn.swap ? y : x;
+            int row = turn.swap ? x : y;
+            if (turn.fromRight) column = stored.width() - 1 - column;
+            if (turn.fromBottom) row = stored.height() - 1 - row;
+            std::memcpy(out, stored.row(row) + column * Picture::kChannels, Picture::kChannels);
+        }
+    }
+    return result;
+}
+
+}  // namespace image

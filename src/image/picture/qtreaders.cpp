@@ -1,0 +1,111 @@
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
+
+#include "image/picture/codecs.h"
+
+namespace image {
+namespace {
+
+using namespace std::string_view_literals;
+
+/// How a reader shows that its file is cut short. Many report success, with the rest of the picture left blank.
+enum class Cut {
+    Fails,      ///< It notices by itself.
+    ShortRead,  ///< It asks for just the bytes that it needs, and gets fewer.
+    EmptyRead,  ///< It reads ahead, and asks again when there is nothing left.
+};
+
+struct Reader {
+    std::string_view signature;
+    const char* format;
+    Cut cut;
+};
+
+/// The first that has the file's signature and accepts its header reads it. Left to itself, Qt would offer the file
+/// to every installed plug-in, and the one for EPS starts another program.
+constexpr Reader kReaders[] = {
+    {"\x89PNG", "png", Cut::Fails},
+    {"BM", "bmp", Cut::ShortRead},
+    {"GIF8", "gif", Cut::EmptyRead},
+    {"RIFF", "webp", Cut::Fails},
+    {"8BPS", "psd", Cut::ShortRead},
+    {"\x8AMNG", "mng", Cut::ShortRead},
+    {"\0\0\1\0"sv, "ico", Cut::ShortRead},
+    {"P", "ppm", Cut::EmptyRead},
+    // Most raw files are TIFF files whose first picture is a thumbnail.
+    {"II", "raw", Cut::Fails},
+    {"MM", "raw", Cut::Fails},
+    {"II", "tiff", Cut::Fails},
+    {"MM", "tiff", Cut::Fails},
+    // These have little or no signature.
+    {"", "tga", Cut::ShortRead},
+    {"\x0A", "pcx", Cut::ShortRead},
+    {"", "raw", Cut::Fails},
+};
+
+/// The bytes of a file, as a device that remembers being asked for more than it has.
+class WatchedInput : public QBuffer {
+public:
+    explicit WatchedInput(std::string_view file) {
+        setData(QByteArray::fromRawData(file.data(), static_cast<int>(file.size())));
+        open(ReadOnly | Unbuffered);
+    }
+
+    void forget() { m_shortRead = m_emptyRead = false; }
+    bool shows(Cut cut) const {
+        return (cut == Cut::ShortRead && m_shortRead) || (cut == Cut::EmptyRead && m_emptyRead);
+    }
+
+protected:
+    qint64 readData(char* data, qint64 wanted) override {
+        const qint64 count = QBuffer::readData(data, wanted);
+        m_shortRead |= count < wanted;
+        m_emptyRead |= count < wanted && count <= 0;
+        return count;
+    }
+
+private:
+    bool m_shortRead = false;
+    bool m_emptyRead = false;
+};
+
+Picture flattened(QImage image) {
+    if (image.format() != QImage::Format_RGB32) image.convertTo(QImage::Format_ARGB32);
+    const bool opaque = !image.hasAlphaChannel();
+    Picture picture({image.width(), image.height()});
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        std::uint8_t* out = picture.row(y);
+        for (const QRgb* end = in + picture.width(); in != end; ++in) {
+            const QRgb pixel = opaque ? *in : qPremultiply(*in);
+            *out++ = qRed(pixel);
+            *out++ = qGreen(pixel);
+            *out++ = qBlue(pixel);
+        }
+    }
+    return picture;
+}
+
+}  // namespace
+
+Picture decodeWithQt(std::string_view file) {
+    for (const Reader& candidate : kReaders) {
+        if (!file.starts_with(candidate.signature)) continue;
+        WatchedInput input(file);
+        QImageReader reader(&input, candidate.format);
+        reader.setAutoDetectImageFormat(false);
+        reader.setAutoTransform(true);
+        if (!reader.canRead()) continue;
+
+        const QSize size = reader.size();
+        if (size.isValid() && !Picture::canHold({size.width(), size.height()})) return {};
+        input.forget();
+        QImage image = reader.read();
+        if (input.shows(candidate.cut)) return {};
+        return upright(flattened(std::move(image)), chunkOrientation(file));
+    }
+    return {};
+}
+
+}  // namespace image
