@@ -1,3 +1,4 @@
+#include <atomic>
 #include <cstdlib>
 #include <latch>
 #include <list>
@@ -155,6 +156,19 @@ TEST_F(Lua, ThreadsShareOneState) {
     for (std::string& result : results) threads.push_back(start(script, result));
     threads.clear();
     EXPECT_THAT(results, testing::Each("501500"));
+}
+
+TEST_F(Lua, AnotherThreadMayMoveTheStackOfAHostFunction) {
+    std::atomic<bool> done = false;
+    define("done", [&](lua_State* L) { return lua_pushboolean(L, done), 1; });
+    define("lookUp", [](lua_State* L) {
+        for (int i = 0; i < 20; ++i, lua_settop(L, 0)) EXPECT_EQ(lua_getglobal(L, "math"), LUA_TTABLE);
+        return 0;
+    });
+    std::string result;
+    const std::jthread collector = start("repeat collectgarbage('step') until done()", result);
+    EXPECT_EQ(run(L, "for i = 1, 1000 do string.byte(('x'):rep(200), 1, -1) lookUp() end"), "nil");
+    done = true;
 }
 
 TEST_F(Lua, ABlockedHostFunctionLeavesTheStateToOthers) {
