@@ -15,6 +15,7 @@ public:
     ~StagedFile();
 
     const std::wstring& path() const { return m_path; }
+    const std::wstring& target() const { return m_target; }
 
     /// Flushes the file to disk and renames it over the target. False leaves the target as it was.
     bool commit();

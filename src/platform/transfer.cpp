@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -72,6 +73,10 @@ bool copyFile(const std::wstring& from, const std::wstring& to) {
     if (!copy || !copyBytes(source.get(), copy.get())) return false;
     copyAttributes(source.get(), copy.get());
     return copy.close() && staged.commit();
+}
+
+bool linkOrCopyFile(const std::wstring& from, const std::wstring& to) {
+    return ::link(nativePath(from).c_str(), nativePath(to).c_str()) == 0 || copyFile(from, to);
 }
 
 bool copyFolderContents(const std::wstring& from, const std::wstring& to) {

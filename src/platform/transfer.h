@@ -9,6 +9,9 @@ namespace platform {
 /// The folder of `to` must exist. A failure leaves `to` as it was.
 bool copyFile(const std::wstring& from, const std::wstring& to);
 
+/// Gives a file a second name, or copies it where the file system has no such links.
+bool linkOrCopyFile(const std::wstring& from, const std::wstring& to);
+
 /// Copies what the folder `from` holds into the folder `to`, over files of the same name. Links stay links.
 bool copyFolderContents(const std::wstring& from, const std::wstring& to);
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -49,6 +50,17 @@ ScopedVariable::ScopedVariable(const char* name, const char* value) : m_name(nam
 }
 
 ScopedVariable::~ScopedVariable() { setVariable(m_name, m_previous ? m_previous->c_str() : nullptr); }
+
+FileSizeLimit::FileSizeLimit(std::size_t size) : m_previousHandler(std::signal(SIGXFSZ, SIG_IGN)) {
+    getrlimit(RLIMIT_FSIZE, &m_previousLimit);
+    const rlimit limit{size, m_previousLimit.rlim_max};
+    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+}
+
+FileSizeLimit::~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &m_previousLimit);
+    std::signal(SIGXFSZ, m_previousHandler);
+}
 
 std::wstring withBackslashes(const fs::path& path) {
     std::wstring wide = path.wstring();

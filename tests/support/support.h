@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <functional>
@@ -51,6 +52,19 @@ public:
 private:
     const char* m_name;
     std::optional<std::string> m_previous;
+};
+
+/// Makes every write beyond `size` bytes of a file fail, as on a full disk, for as long as the object lives.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(std::size_t size);
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    ~FileSizeLimit();
+
+private:
+    rlimit m_previousLimit{};
+    void (*m_previousHandler)(int);
 };
 
 /// An ASCII path as the library builds it: wide, with backslashes.
