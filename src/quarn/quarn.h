@@ -33,8 +33,11 @@
 #include "quarn/digest/signature.h"
 
 #include "quarn/secure/aescipher.h"
+#include "quarn/secure/aesfunctions.h"
 #include "quarn/secure/pvtaes.h"
 #include "quarn/secure/rawaes.h"
+#include "quarn/secure/scramble.h"
+#include "quarn/secure/xxtea.h"
 
 #include "quarn/time/calendar.h"
 #include "quarn/time/clock.h"
