@@ -211,9 +211,13 @@ int zcompressFile(int format, const std::string& src, FuncOnOutput funcOnOutput,
 
 int zcompressFile(int format, const std::string& src, long long offset, int origin, const std::string& dst,
                   long long length, int windowBits) {
-    return produceFile(widePath(src), systemPath(dst), -5, [&](FuncOnOutput write) {
-        return zcompressFile(format, src, offset, origin, std::move(write), length, windowBits);
-    });
+    constexpr int kFinishFailed = -5;
+    // A name beyond U+FFFF does not convert as a source but does as a destination, and must still be safe.
+    const std::wstring wideSrc = widePath(src);
+    return produceFile(wideSrc.empty() ? systemPath(src) : wideSrc, systemPath(dst), kFinishFailed,
+                       [&](FuncOnOutput write) {
+                           return zcompressFile(format, src, offset, origin, std::move(write), length, windowBits);
+                       });
 }
 
 int zcompressFile(int format, const std::string& src, const std::string& dst, int windowBits) {

@@ -87,6 +87,10 @@ TEST_P(ZFileToFile, NeverWritesOverItsSource) {
     }
     EXPECT_TRUE(contentOf("src") == m_source);
     EXPECT_EQ(m_form.run("missing", "missing"), m_form.noDestination);
+
+    put("😀", "kept");
+    EXPECT_EQ(m_form.run("😀", "😀"), -1);
+    EXPECT_EQ(contentOf("😀"), "kept");
 }
 
 TEST_P(ZFileToFile, ReportsEachFailingStep) {
