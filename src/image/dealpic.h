@@ -52,6 +52,19 @@ public:
     /// Wraps a BMP file in a resource image. Returns 1, or 0 unless that was written whole.
     int generateBinFileFXQ(std::wstring bmpFilePath, std::wstring objFilePath);
 
+    // Packing without a job, straight from the scratch folder (package/scratch.h).
+
+    /// Writes an ".osf3" package whose description has the size of the last conversion, but no board type or masks.
+    /// Returns 0, or -1 to -5 as `package::writeDescribedPackage`.
+    int packHmiLogo(const std::wstring& wsOutFileName) const;
+    /// Copies a file into the scratch folder, and makes the folders that it needs. Returns 0, -1 an empty text or a
+    /// name that `scratch::isFileName` refuses, -2 it has no full path, -3 a folder cannot be made, -4 the copy failed.
+    static int copyFile2TempDir(const std::wstring& wsDst, const std::wstring& wsSrc);
+    /// Removes the scratch folder, as far as it can. Returns 0.
+    static int deleteTempDir();
+    /// Reads a whole file. Returns 0 or -1.
+    static int readFileData(const std::wstring& sFilePath, std::string& sFileData);
+
 private:
     image::Size targetSize() const { return {m_nWidth, m_nHeight}; }
     std::wstring workFile(std::wstring name) const;

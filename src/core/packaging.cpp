@@ -1,0 +1,52 @@
+#include "core/varneltcore.h"
+#include "package/osfpacker.h"
+#include "package/scratch.h"
+#include "platform/file.h"
+#include "platform/path.h"
+#include "platform/stagedfile.h"
+#include "platform/transfer.h"
+
+namespace {
+
+constexpr int kOsf3Failed = -5;
+constexpr int kOsf2Failed = -6;
+
+/// Two files cannot be replaced in one step, so the earlier ".osf2" is kept at hand until both are in place.
+int commitBoth(platform::StagedFile& osf2, platform::StagedFile& osf3) {
+    platform::StagedFile earlier(osf2.target());
+    const bool replaces = platform::exists(osf2.target());
+    if (replaces && !platform::linkOrCopyFile(osf2.target(), earlier.path())) return kOsf2Failed;
+    if (!osf2.commit()) return kOsf2Failed;
+    if (osf3.commit()) return 0;
+
+    if (replaces) {
+        earlier.commit();
+    } else {
+        platform::removeFile(osf2.target());
+    }
+    return kOsf3Failed;
+}
+
+}  // namespace
+
+int CVarneltCore::makeLogoFile(const std::wstring& sFilePath) {
+    platform::StagedFile osf2(sFilePath + L".osf2");
+    platform::StagedFile osf3(sFilePath + L".osf3");
+    // There the packages would be removed with the scratch folder.
+    if (platform::isWithin(osf3.path(), scratch::kFolder)) return -1;
+
+    // Without a default unit, a logo that lies there was left by another job.
+    std::map<std::wstring, std::wstring> zipSources;
+    if (!m_sOsf2EntryName.empty()) zipSources[scratch::kOsf2Logo] = m_sOsf2EntryName;
+
+    COsfPacker packer;
+    if (packer.packOsf2(osf2.path(), zipSources) < 0) return kOsf2Failed;
+    const int packed =
+        packer.packOsf3(osf3.path(), scratch::kFolder, m_sDefaultBoard, m_sDefaultResolution, m_vecResoInfo);
+    if (packed < 0) return packed;
+    if (const int code = commitBoth(osf2, osf3); code < 0) return code;
+
+    deleteTempDir();
+    platform::removeFile(scratch::kOsf2Logo);
+    return 0;
+}
