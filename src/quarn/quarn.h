@@ -22,7 +22,13 @@
 #include "quarn/file/textfile.h"
 #include "quarn/file/write.h"
 
+#include "quarn/http/download.h"
+#include "quarn/http/httpclient.h"
+#include "quarn/http/httpconnector.h"
+#include "quarn/http/httpexecutor.h"
 #include "quarn/http/httpheader.h"
+#include "quarn/http/reply.h"
+#include "quarn/http/signurl.h"
 #include "quarn/http/url.h"
 
 #include "quarn/digest/checksum.h"

@@ -2,8 +2,8 @@
 
 namespace quarn {
 
-void printText(std::FILE* stream, std::string_view text) {
-    if (!text.empty()) std::fwrite(text.data(), 1, text.size(), stream);
+bool printText(std::FILE* stream, std::string_view text) {
+    return text.empty() || std::fwrite(text.data(), 1, text.size(), stream) == text.size();
 }
 
 std::string hexDump(std::string_view bytes) {

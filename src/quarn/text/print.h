@@ -9,8 +9,8 @@
 
 namespace quarn {
 
-/// Writes `text` as it is, in one piece.
-void printText(std::FILE* stream, std::string_view text);
+/// Writes `text` as it is, in one piece. False when the stream did not take all of it.
+bool printText(std::FILE* stream, std::string_view text);
 
 /// Prints to standard output.
 template <class... Arguments>

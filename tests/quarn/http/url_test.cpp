@@ -3,6 +3,7 @@
 #include <random>
 #include <regex>
 
+#include "quarn/http/signurl.h"
 #include "quarn/text/base64.h"
 #include "support/support.h"
 
@@ -92,6 +93,22 @@ TEST(PercentCoding, EncodesEveryByteAsPythonDoes) {
     EXPECT_EQ(encoded, quoted(R"(?/!*\'();:@&=+\$,#)"));
     EXPECT_EQ(encodeUrlComponent(bytes, encoded), 0);
     EXPECT_EQ(encoded, quoted(""));
+}
+
+TEST(SignUrl, SignsTheValuesAsThePatternReadsThem) {
+    const std::string url = "http://h/p?b=x-y&a=1";
+    // Python's hashlib: the MD5 in hex of "1secretx", three times over.
+    const std::string signature = "38a1b20c47243f9c34f1d4c1df042647";
+    std::string signedUrl;
+    EXPECT_EQ(signUrl(url, "secret", signedUrl, "mac"), 0);
+    EXPECT_EQ(signedUrl, url + "&mac=" + signature);
+    EXPECT_EQ(signUrl(url, "secret", signedUrl, ""), 0);
+
+    EXPECT_EQ(support::printedBy([&] { EXPECT_EQ(signUrl(signedUrl, "secret", signedUrl, ""), -3); }),
+              "have exist sign field\n");
+    EXPECT_EQ(signUrl("", "secret", signedUrl, ""), -1);
+    EXPECT_EQ(signUrl(url, "", signedUrl, ""), -1);
+    EXPECT_EQ(signedUrl, url + "&sign=" + signature);
 }
 
 TEST(Base64, GivesTheVectorsOfRfc4648) {

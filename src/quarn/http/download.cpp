@@ -1,0 +1,197 @@
+#include "quarn/http/download.h"
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <utility>
+
+#include "platform/folder.h"
+#include "platform/path.h"
+#include "quarn/digest/md5.h"
+#include "quarn/file/file.h"
+#include "quarn/file/narrowpath.h"
+#include "quarn/file/pathparts.h"
+#include "quarn/http/fields.h"
+#include "quarn/http/httpclient.h"
+#include "quarn/text/codepage.h"
+#include "quarn/text/numbers.h"
+#include "quarn/text/print.h"
+#include "quarn/text/strings.h"
+
+namespace quarn {
+namespace {
+
+using detail::fieldValue;
+using detail::statusOf;
+
+constexpr std::size_t kHashDigits = 32;
+
+void deleteOrReport(const std::wstring& path, const std::wstring& shownName) {
+    if (deleteFile(path) == 0) return;
+    const int error = errno;
+    print("[ERROR] downloadFile.remove %s error %d(%s)\n", shownName, error, std::strerror(error));
+}
+
+/// Deletes what downloads of other versions to the same target have left beside `partial`.
+void sweepOtherVersions(const std::wstring& partial) {
+    const std::wstring folder = platform::folderPrefix(partial);
+    const std::wstring own = getFileName(partial);
+    const std::wstring stem = own.substr(0, own.size() - kHashDigits);
+    // Not listDir64, which changes the current folder under the feet of other threads.
+    const auto names = platform::listFolder(folder.empty() ? L"." : folder);
+    if (!names) return;
+    for (const std::wstring& name : *names) {
+        if (name == own || name.size() != own.size() || !name.starts_with(stem)) continue;
+        if (isHex(wstring2string(name.substr(stem.size())))) deleteOrReport(folder + name, name);
+    }
+}
+
+/// One call of `downloadFile`. Its steps return 0 or that function's failure.
+class Download {
+public:
+    Download(std::string url, std::string target, FuncOnDownloadProgress funcOnProgress)
+        : m_url(std::move(url)), m_target(std::move(target)), m_funcOnProgress(std::move(funcOnProgress)) {}
+
+    int configure(const UrlParams& params, const std::string& localInterface);
+    /// Learns the version and the size of the resource.
+    int inquire();
+    /// Makes the partial file complete.
+    int fetch();
+    int commit() const;
+
+    const CHttpHeader& reply() const { return m_reply; }
+
+private:
+    std::int64_t resumeOffset() const;
+    int getFrom(std::int64_t offset);
+    bool replyIsOtherVersion() const;
+    void report(std::int64_t position) const;
+    void dropPartial() const;
+
+    const std::string m_url;
+    const std::string m_target;
+    const FuncOnDownloadProgress m_funcOnProgress;
+    CHttpClientV1 m_client;
+    CHttpHeader m_reply;
+    std::string m_eTag;
+    std::optional<std::int64_t> m_total;
+    std::string m_partial;
+};
+
+int Download::configure(const UrlParams& params, const std::string& localInterface) {
+    if (m_client.addUrlParams(params) < 0) {
+        print("add addUrlParams error\n");
+        return -1;
+    }
+    if (m_client.setInterface(localInterface) < 0) {
+        print("set interface error\n");
+        return -2;
+    }
+    // A range counts coded bytes, and the partial file holds plain ones.
+    return m_client.addHeader("Accept-Encoding", "identity");
+}
+
+int Download::inquire() {
+    if (const int result = m_client.head(m_url, m_reply); result < 0) {
+        print("get http head error %d\n", result);
+        return -3;
+    }
+    m_reply.print();
+
+    if (m_reply.getHeader("ETag", m_eTag) < 0) {
+        print("get http param ETag error\n");
+        return -4;
+    }
+    m_total = detail::contentLength(m_reply);
+    if (m_funcOnProgress && !m_total) {
+        print("get http param Content-Length error\n");
+        return -5;
+    }
+    std::string hash;
+    if (md5Hex(m_eTag, hash) < 0) return -6;
+    m_partial = m_target + '@' + hash;
+    return 0;
+}
+
+int Download::fetch() {
+    sweepOtherVersions(detail::widePath(m_partial));
+    const std::int64_t offset = resumeOffset();
+    if (offset == 0 || offset != m_total) return getFrom(offset);
+    report(offset);
+    return 0;
+}
+
+/// Drops a partial file that cannot be continued.
+std::int64_t Download::resumeOffset() const {
+    const std::int64_t size = getFileSize64(m_partial);
+    if (size <= 0) return 0;
+    const std::string coding = fieldValue(m_reply, "Content-Encoding");
+    const bool plain = coding.empty() || equalsIgnoreCase(coding, "identity");
+    if (plain && size <= m_total.value_or(size)) return size;
+    dropPartial();
+    return 0;
+}
+
+int Download::getFrom(std::int64_t offset) {
+    if (m_client.setRange(offset, -1) < 0) {
+        print("set http range error\n");
+        return -7;
+    }
+    const int result = m_client.get(m_url, m_partial, m_reply, [this](std::int64_t position) {
+        if (replyIsOtherVersion()) return m_client.stop();
+        report(position);
+        return 0;
+    });
+
+    // A range that the server finds beyond the end would be refused on every later call too.
+    if (replyIsOtherVersion() || statusOf(m_reply) == detail::kStatusRangeNotSatisfiable) {
+        dropPartial();
+        return -8;
+    }
+    // A server may answer an open-ended range with less than the rest.
+    const bool endsEarly = offset > 0 && getFileSize64(m_partial) < m_total.value_or(0);
+    return result < 0 || endsEarly ? -8 : 0;
+}
+
+bool Download::replyIsOtherVersion() const {
+    // The ETag of an error page says nothing about the resource.
+    const int status = statusOf(m_reply);
+    if (status != detail::kStatusOk && status != detail::kStatusPartialContent) return false;
+    std::string eTag;
+    return m_reply.getHeader("ETag", eTag) == 0 && trimView(eTag) != trimView(m_eTag);
+}
+
+void Download::report(std::int64_t position) const {
+    if (m_funcOnProgress) m_funcOnProgress(position, m_total.value_or(0));
+}
+
+void Download::dropPartial() const {
+    const std::wstring path = detail::widePath(m_partial);
+    deleteOrReport(path, path);
+}
+
+int Download::commit() const {
+    if (renameFile(m_partial, m_target) == 0) return 0;
+    dropPartial();
+    return -9;
+}
+
+}  // namespace
+
+int downloadFile(const std::string& sUrl, const std::string& sPath, FuncOnDownloadProgress funcOnProgress,
+                 CHttpHeader* pResponse, const UrlParams& mapParams, const std::string& sInterface) {
+    Download download(sUrl, sPath, std::move(funcOnProgress));
+    if (const int result = download.configure(mapParams, sInterface); result < 0) return result;
+    if (const int result = download.inquire(); result < 0) return result;
+    if (const int result = download.fetch(); result < 0) return result;
+    if (const int result = download.commit(); result < 0) return result;
+    if (pResponse) *pResponse = download.reply();
+    return 0;
+}
+
+int downloadFile(const std::string& sUrl, const std::string& sPath, const UrlParams& mapParams,
+                 const std::string& sInterface) {
+    return downloadFile(sUrl, sPath, {}, nullptr, mapParams, sInterface);
+}
+
+}  // namespace quarn

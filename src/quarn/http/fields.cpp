@@ -1,0 +1,30 @@
+#include "quarn/http/fields.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "quarn/text/numbers.h"
+#include "quarn/text/strings.h"
+
+namespace quarn::detail {
+
+int statusOf(const CHttpHeader& header) {
+    std::int32_t status = 0;
+    header.getStatus(status);
+    return status;
+}
+
+std::string fieldValue(const CHttpHeader& header, const std::string& name) {
+    std::string value;
+    header.getHeader(name, value);
+    return std::string(trimView(value));
+}
+
+std::optional<std::int64_t> parseByteCount(std::string_view text) {
+    std::int64_t count = 0;
+    if (!std::ranges::all_of(text, isDigit)) return std::nullopt;
+    if (std::from_chars(text.data(), text.data() + text.size(), count).ec != std::errc()) return std::nullopt;
+    return count;
+}
+
+}  // namespace quarn::detail

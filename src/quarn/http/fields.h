@@ -1,0 +1,30 @@
+// Reading the values of a received header. Not part of the public interface.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "quarn/http/httpheader.h"
+
+namespace quarn::detail {
+
+inline constexpr int kStatusOk = 200;
+inline constexpr int kStatusPartialContent = 206;
+inline constexpr int kStatusRangeNotSatisfiable = 416;
+
+/// 0 for a request.
+int statusOf(const CHttpHeader& header);
+
+/// Without the blanks at its end; empty when there is no such field.
+std::string fieldValue(const CHttpHeader& header, const std::string& name);
+
+/// None unless `text` is decimal digits alone, whose value fits.
+std::optional<std::int64_t> parseByteCount(std::string_view text);
+
+inline std::optional<std::int64_t> contentLength(const CHttpHeader& header) {
+    return parseByteCount(fieldValue(header, "Content-Length"));
+}
+
+}  // namespace quarn::detail

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "quarn/http/httpexecutor.h"
+
+namespace quarn {
+
+/// Told after each piece how far the body has come. May be empty; its result is not used.
+using FuncOnProgress = std::function<int(std::int64_t nBytes)>;
+
+/// Requests whose body goes to a file or a string. Their settings are those of `CHttpConnector`.
+class CHttpClientV1 : public CHttpExecutor {
+public:
+    /// Writes the body into a file, which is created with its folder when missing, from the start of the range on.
+    /// Progress is the position in the file. After a complete body without a range, or with an open-ended one, the
+    /// file ends where the body does; otherwise what lies behind stays.
+    ///
+    /// Returns 0, the failure of the narrow `locateFile64`, or that of `execute` minus 32; -37 is a failed write.
+    int requestToFile(int nType, const std::string& sUrl, const std::string& sPath, CHttpHeader& response,
+                      FuncOnProgress funcOnProgress = {});
+
+    /// `nMaxSize` above 0 limits the body. Returns what `execute` does; -5 is a body over the limit.
+    /// After a failure `sBody` holds the pieces that were accepted.
+    int requestToString(int nType, const std::string& sUrl, std::string& sBody, int nMaxSize, CHttpHeader& response,
+                        FuncOnProgress funcOnProgress = {});
+
+    int get(const std::string& sUrl, const std::string& sPath, CHttpHeader& response,
+            FuncOnProgress funcOnProgress = {});
+    int get(const std::string& sUrl, const std::string& sPath, FuncOnProgress funcOnProgress = {});
+    int get(const std::string& sUrl, std::string& sBody, int nMaxSize, CHttpHeader& response,
+            FuncOnProgress funcOnProgress = {});
+    int get(const std::string& sUrl, std::string& sBody, int nMaxSize, FuncOnProgress funcOnProgress = {});
+
+    int post(const std::string& sUrl, const std::string& sPath, CHttpHeader& response,
+             FuncOnProgress funcOnProgress = {});
+    int post(const std::string& sUrl, const std::string& sPath, FuncOnProgress funcOnProgress = {});
+    int post(const std::string& sUrl, std::string& sBody, int nMaxSize, CHttpHeader& response,
+             FuncOnProgress funcOnProgress = {});
+    int post(const std::string& sUrl, std::string& sBody, int nMaxSize, FuncOnProgress funcOnProgress = {});
+
+    /// Returns what `execute` does.
+    int head(const std::string& sUrl, CHttpHeader& response);
+};
+
+}  // namespace quarn

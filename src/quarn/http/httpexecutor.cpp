@@ -1,0 +1,74 @@
+#include "quarn/http/httpexecutor.h"
+
+#include <array>
+
+#include "quarn/http/fields.h"
+#include "quarn/text/print.h"
+#include "quarn/text/strings.h"
+#include "quarn/z/zuncompress.h"
+
+namespace quarn {
+
+int CHttpExecutor::execute(int nType, const std::string& sUrl, FuncOnOutput funcOnOutput, CHttpHeader& response) {
+    m_bStop = false;
+    if (const int result = open(nType, sUrl, response); result < 0) {
+        print("http client open error %d\n", result);
+        return -1;
+    }
+    if (nType == kHttpHead) return 0;
+    if (!funcOnOutput) return -2;
+
+    const std::string coding = detail::fieldValue(response, "Content-Encoding");
+    if (equalsIgnoreCase(coding, "gzip")) return deliverDecodedBody(kZFormatGzip, funcOnOutput);
+    if (equalsIgnoreCase(coding, "deflate")) return deliverDecodedBody(kZFormatRaw, funcOnOutput);
+    return deliverBody(funcOnOutput);
+}
+
+int CHttpExecutor::stop() {
+    m_bStop = true;
+    return 0;
+}
+
+int CHttpExecutor::deliverBody(const FuncOnOutput& sink) {
+    std::array<char, 16384> piece{};
+    while (!m_bStop) {
+        const int length = read(piece.data(), piece.size());
+        if (length == 0) break;
+        if (length < 0) {
+            print("http client read error %d\n", length);
+            return -4;
+        }
+        if (sink(piece.data(), length) < 0) return -5;
+    }
+    return 0;
+}
+
+int CHttpExecutor::deliverDecodedBody(int nMode, const FuncOnOutput& sink) {
+    // The decoder has one result for bad data and for a sink that refuses; a full disk is not the server's fault.
+    bool refused = false;
+    const auto watchedSink = [&](const char* data, int length) {
+        const int taken = sink(data, length);
+        refused = taken < 0;
+        return taken;
+    };
+    CZUncompress decoder(nMode);
+    if (decoder.init(watchedSink, {}, kRawWindowBits) < 0) return -3;
+
+    const int delivered = deliverBody([&](const char* data, int length) {
+        const int taken = decoder.update(data, length);
+        if (taken < 0 && !refused) {
+            printBufferTrace("quarn/http/httpexecutor", "quarn::CHttpExecutor::execute", "szRecvBuffer",
+                             std::string_view(data, length));
+        }
+        return taken;
+    });
+    if (delivered < 0) return delivered == -5 && !refused ? -6 : delivered;
+
+    const int finished = decoder.finish();
+    if (finished >= 0) return 0;
+    if (refused) return -5;
+    print("zcompress finish error %d\n", finished);
+    return -7;
+}
+
+}  // namespace quarn

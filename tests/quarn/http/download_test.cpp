@@ -1,0 +1,123 @@
+#include "quarn/http/download.h"
+
+#include <map>
+
+#include "quarn/http/fields.h"
+#include "quarn/http/peers.h"
+
+namespace quarn {
+namespace {
+
+namespace fs = std::filesystem;
+using support::contentOf;
+using support::put;
+using testing::AllOf;
+using testing::HasSubstr;
+using testing::StartsWith;
+
+using Files = std::map<std::string, std::string>;
+
+Files filesIn(const fs::path& folder) {
+    Files files;
+    for (const fs::path& path : fs::directory_iterator(folder)) files[path.filename()] = contentOf(path);
+    return files;
+}
+
+using DownloadFromAiohttp = WithAiohttp;
+
+TEST_F(DownloadFromAiohttp, GoesOnWhereItWasBrokenOff) {
+    const std::string content = support::noise(1000000);
+    put("content", content);
+    put("in/文件", "old");
+    EXPECT_EQ(downloadFile(url("/halfway/content"), "in\\文件", {}, ""), -8);
+    const Files broken = filesIn("in");
+    ASSERT_EQ(broken.size(), 2u);
+    EXPECT_EQ(broken.at("文件"), "old");
+    EXPECT_TRUE(broken.rbegin()->second == content.substr(0, 500000));
+
+    std::vector<std::int64_t> positions;
+    const auto note = [&](std::int64_t position, std::int64_t total) {
+        EXPECT_EQ(total, 1000000);
+        positions.push_back(position);
+        return 0;
+    };
+    CHttpHeader response;
+    ASSERT_EQ(downloadFile(url("/halfway/content"), "in\\文件", note, &response, {}, ""), 0);
+    EXPECT_TRUE(filesIn("in") == (Files{{"文件", content}}));
+    EXPECT_EQ(detail::fieldValue(response, "Content-Range"), "bytes 500000-999999/1000000");
+    EXPECT_GT(positions.at(0), 500000);
+    EXPECT_EQ(positions.back(), 1000000);
+}
+
+/// The resource is "abcdef", and its ETag a text whose MD5 is in RFC 1321.
+const std::string kTag = "ETag: abc\r\n";
+const std::string kPartial = "t@900150983cd24fb0d6963f7d28e17f72";
+const std::string kHead = "HTTP/1.1 200 OK\r\nContent-Length: 6\r\n" + kTag + "\r\n";
+const std::string kHeadWithoutSize = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n" + kTag + "\r\n";
+const std::string kWhole = replyWith("abcdef", kTag);
+
+using DownloadFile = support::InTempFolder;
+
+TEST_F(DownloadFile, AsksTwiceForPlainBytesAndSweepsOnlyItsOwnLeftovers) {
+    const std::string hash = "0123456789abcdefABCDEF0123456789";
+    Files kept = {{"t@" + hash + '0', "1"}, {"t@" + std::string(32, 'g'), "2"}, {"u@" + hash, "3"}};
+    for (const auto& [name, content] : kept) put(name, content);
+    put("t@" + hash, "of another version");
+
+    CannedServer server({kHead, kWhole});
+    ASSERT_EQ(downloadFile(server.url("/r"), "t", {{"k", "v"}}, "eth0"), 0);
+    kept["t"] = "abcdef";
+    EXPECT_EQ(filesIn("."), kept);
+    const auto plain = HasSubstr("Accept-Encoding: identity\r\n");
+    EXPECT_THAT(server.requests(), testing::ElementsAre(AllOf(StartsWith("HEAD /r?k=v "), plain),
+                                                        AllOf(StartsWith("GET /r?k=v "), plain)));
+}
+
+TEST_F(DownloadFile, JoinsOnlyBytesThatBelongTogether) {
+    const auto rest = [](const std::string& body, const std::string& tag) {
+        return replyWith(body, "Content-Range: bytes 2-" + std::to_string(body.size() + 1) + "/6\r\n" + tag, 206);
+    };
+    const Files done = {{"t", "abcdef"}}, dropped = {{"t", "old"}}, kept = {{"t", "old"}, {kPartial, "ab"}};
+    const struct {
+        const char* name;
+        std::string partial;
+        std::vector<std::string> replies;
+        int result;
+        Files after;
+    } cases[] = {
+        {"resumed", "ab", {kHead, rest("cdef", kTag)}, 0, done},
+        {"resumed, size unknown", "ab", {kHeadWithoutSize, rest("cdef", "")}, 0, done},
+        {"complete already", "abcdef", {kHead}, 0, done},
+        {"too large", "1234567", {kHead, kWhole}, 0, done},
+        {"coded all the same", "123456", {replyWith("coded!", kTag + "Content-Encoding: br\r\n"), kWhole}, 0, done},
+        {"changed after the HEAD", "ab", {kHead, rest("CDEF", "ETag: new\r\n")}, -8, dropped},
+        {"changed, first attempt", "", {kHead, replyWith("ABCDEF", "ETag: new\r\n")}, -8, dropped},
+        {"range beyond the end", "abcdef", {kHeadWithoutSize, replyWith("", "", 416)}, -8, dropped},
+        {"range ignored", "ab", {kHead, kWhole}, -8, kept},
+        {"error page", "ab", {kHead, replyWith("busy", "ETag: page\r\n", 503)}, -8, kept},
+        {"less than the rest", "ab", {kHead, rest("cd", kTag)}, -8, {{"t", "old"}, {kPartial, "abcd"}}},
+        {"HEAD refused", "ab", {replyWith("", kTag, 404)}, -3, kept},
+        {"no ETag", "ab", {replyWith("")}, -4, kept},
+    };
+    for (const auto& c : cases) {
+        put("t", "old");
+        put(kPartial, c.partial);
+        const CannedServer server(c.replies);
+        EXPECT_EQ(downloadFile(server.url(), "t", {}, ""), c.result) << c.name;
+        EXPECT_EQ(filesIn("."), c.after) << c.name;
+    }
+}
+
+TEST_F(DownloadFile, NeedsASizeForProgressAndANameThatIsFree) {
+    const CannedServer server({kHeadWithoutSize, kHead, kWhole});
+    const auto progress = [](std::int64_t, std::int64_t) { return 0; };
+    EXPECT_EQ(downloadFile(server.url(), "t", progress, nullptr, {}, ""), -5);
+
+    put("t/inside", "kept");
+    EXPECT_EQ(downloadFile(server.url(), "t", {}, ""), -9);
+    EXPECT_FALSE(fs::exists(kPartial));
+    EXPECT_EQ(contentOf("t/inside"), "kept");
+}
+
+}  // namespace
+}  // namespace quarn
