@@ -1,7 +1,6 @@
 #include "quarn/net/interfaces.h"
 
 #include <algorithm>
-#include <climits>
 #include <initializer_list>
 #include <string_view>
 

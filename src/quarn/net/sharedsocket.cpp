@@ -20,8 +20,10 @@ void wakeOtherUsers(const SharedSocket::Lease& lease) {
 
 void SharedSocket::reset(platform::Descriptor socket) { wakeOtherUsers(m_current.exchange(share(std::move(socket)))); }
 
-void SharedSocket::close(const Lease& lease) {
-    if (m_current.replace(lease, nullptr)) wakeOtherUsers(lease);
+bool SharedSocket::close(const Lease& lease) {
+    if (!m_current.replace(lease, nullptr)) return false;
+    wakeOtherUsers(lease);
+    return true;
 }
 
 SharedSocket::Lease SharedSocket::fill(platform::Descriptor socket) {

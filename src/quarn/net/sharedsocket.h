@@ -22,8 +22,8 @@ public:
 
     /// Closes the socket held, and holds `socket` instead.
     void reset(platform::Descriptor socket = {});
-    /// Closes the leased socket, unless it has been closed or replaced already.
-    void close(const Lease& lease);
+    /// Closes the leased socket, or returns false when it has been closed or replaced already.
+    bool close(const Lease& lease);
     /// Takes `socket` only when none is held. Returns its lease, or null.
     Lease fill(platform::Descriptor socket);
 

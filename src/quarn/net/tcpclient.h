@@ -70,9 +70,10 @@ public:
     /// Returns what the receive callback returns, or -1 when no receive thread runs or it has no callback.
     int deliver(const char* pData, int nLength);
 
-    /// When the peer closes, the receive thread connects to the target again and goes on, unless this is switched
-    /// off. A lost connection then stays lost, and a failed `send` neither stops the thread nor waits for it: the
-    /// thread delivers what had arrived, and ends.
+    /// When the peer closes, the receive thread connects to the target again and goes on; when that fails, or a
+    /// receive does, it closes the client and ends. With this switched off it never connects. A lost connection then
+    /// stays lost, and a failed `send` neither stops the thread nor waits for it: the thread delivers what had arrived,
+    /// and ends.
     void setAutoReconnect(bool bEnable) { m_bAutoReconnect = bEnable; }
     /// Called on the receive thread when it ends without having been stopped: after its last chunk, and with
     /// `isConnected` false.

@@ -63,7 +63,7 @@ int CTcpConnect::recv(char* pBuffer, int nSize, int nTimeout) {
 
     const int count = platform::receiveSome(socket->get(), pBuffer, std::min(nSize, m_nBufferSize));
     if (count < 0) return platform::wouldBlock() ? 0 : -3;
-    if (count == 0) m_socket.close(socket);
+    if (count == 0 && !m_socket.close(socket)) return -3;
     return count;
 }
 

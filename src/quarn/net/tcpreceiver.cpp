@@ -103,8 +103,8 @@ void CTcpClientBase::receiveAndReconnect(const Target& target, Lease socket) {
     Deadline nextReconnect = Deadline::in(0);
     do {
         const bool peerClosed = receiveUntilPeerCloses(detail::SharedSocket::number(socket), timeout, *wake);
-        if (m_bStopRequested) return;
-        m_socket.close(std::exchange(socket, nullptr));
+        // A close by another thread reads like one by the peer, but is meant to last.
+        if (m_bStopRequested || !m_socket.close(std::exchange(socket, nullptr))) return;
         if (!peerClosed || !m_bAutoReconnect || !detail::pause(nextReconnect, wake.get())) return;
         nextReconnect = Deadline::in(kReconnectSpacingMs);
         socket = reconnect(target, *wake);

@@ -1,0 +1,131 @@
+// Every test here has a network of its own, so no query can leave the machine.
+#include "quarn/net/dns.h"
+
+#include "quarn/net/fixtures.h"
+#include "support/namespaces.h"
+#include "support/peerprocess.h"
+
+namespace net_test {
+namespace {
+
+using namespace quarn;
+using testing::ElementsAre;
+using Texts = std::vector<std::string>;
+
+/// A real server on port 53 of `address`, which knows only `records`.
+struct Dnsmasq : support::PeerProcess {
+    Dnsmasq(const std::string& address, const std::string& records)
+        : PeerProcess({"/bin/sh", "-c",
+                       "echo 53; exec /usr/sbin/dnsmasq --no-daemon --log-facility=- --conf-file=/dev/null --no-hosts "
+                       "--no-resolv --bind-interfaces --listen-address=" +
+                           address + " " + records + " 2>&1"}) {
+        // It says so once it listens.
+        EXPECT_THAT(readLine(), testing::HasSubstr("started"));
+    }
+};
+
+class Dns : public LeakChecked {
+protected:
+    static void replaceSystemFile(const std::string& name, const std::string& content) {
+        support::put(name, content);
+        support::outputOf("mount --bind " + name + " /etc/" + name);
+    }
+
+    int resolve(const std::string& host, int timeout, const Texts& extraServers = {}, bool waitAll = false) {
+        return udpDns(host, timeout, addresses, reserved, extraServers, waitAll);
+    }
+
+    Texts addresses = {"old"};
+    Texts reserved = {"old"};
+};
+
+TEST_F(Dns, ResolvesThroughTheMachinesServer) {
+    if (!support::inOwnNamespaces()) return;
+    replaceSystemFile("resolv.conf", "nameserver 127.0.0.53\n");
+    const Dnsmasq server("127.0.0.53",
+                         "--host-record=panel.test,10.0.0.9 --host-record=panel.test,10.0.0.10 "
+                         "--cname=www.test,panel.test --cname=far.test,www.test");
+    for (const char* host : {"panel.test", "panel.test.", "PANEL.test", "far.test"}) {
+        EXPECT_EQ(resolve(host, kPatience), 0) << host;
+        EXPECT_THAT(addresses, ElementsAre("10.0.0.10", "10.0.0.9")) << host;
+    }
+    EXPECT_THAT(reserved, testing::IsEmpty());
+    EXPECT_EQ(resolve("", kPatience), -1);
+    EXPECT_EQ(resolve(std::string(64, 'a'), kPatience), -3);
+    EXPECT_EQ(resolve("unknown.test", 1000), -5);
+}
+
+TEST_F(Dns, WaitsForAllServersOnlyWhenAsked) {
+    if (!support::inOwnNamespaces()) return;
+    replaceSystemFile("resolv.conf", "nameserver 127.0.0.1\n");
+    const Dnsmasq first("127.0.0.1", "--host-record=a.test,10.0.0.1 --host-record=a.test,10.0.0.3");
+    const Dnsmasq second("127.0.0.2", "--host-record=a.test,10.0.0.2 --host-record=a.test,10.0.0.3");
+    const UdpPeer silent("127.0.0.3", 53);
+
+    // Neither a server named twice nor one that cannot be reached is waited for.
+    const std::string printed = support::printedBy([&] {
+        EXPECT_EQ(resolve("a.test", INT_MAX, {"127.0.0.2", "127.0.0.1", "192.0.2.1"}, true), 0);
+    });
+    EXPECT_EQ(printed, "dnsDetech send data error -1\n");
+    EXPECT_THAT(addresses, ElementsAre("10.0.0.1", "10.0.0.2", "10.0.0.3"));
+
+    EXPECT_EQ(resolve("a.test", INT_MAX, {"127.0.0.3"}), 0);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(resolve("a.test", 0, {"127.0.0.3"}, true), 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_THAT(addresses, ElementsAre("10.0.0.1", "10.0.0.3"));
+}
+
+TEST_F(Dns, OnlyASoundAnswerOfAQueriedServerCounts) {
+    if (!support::inOwnNamespaces()) return;
+    replaceSystemFile("resolv.conf", "");
+    UdpPeer server(kLocal, 53);
+    const std::jthread script([&] {
+        const std::string query = server.receive();
+        const auto answer = [&](char lastOctet) {
+            return query.substr(0, 7) + '\1' + query.substr(8) + support::fromHex("c00c000100010000003c00040a0000") +
+                   lastOctet;
+        };
+        std::string otherId = answer(3);
+        otherId[1] ^= 1;
+        UdpPeer("127.0.0.2", 53).send(server.sender, answer(1));
+        UdpPeer(kLocal, 54).send(server.sender, answer(2));
+        for (const std::string& bytes : {otherId, query, answer(4).substr(0, query.size() + 5), answer(5)}) {
+            server.send(server.sender, bytes);
+        }
+    });
+    EXPECT_EQ(resolve("a.test", kPatience, {kLocal}), 0);
+    EXPECT_THAT(addresses, ElementsAre("10.0.0.5"));
+}
+
+TEST_F(Dns, TheServersAreTheIpv4NameserverLines) {
+    if (!support::inOwnNamespaces()) return;
+    replaceSystemFile("resolv.conf",
+                      "# nameserver 1.1.1.1\nsearch test\nnameserver\t10.0.0.2 # first\nnameserver ::1\n"
+                      "nameserver\nsortlist 2.2.2.2\nnameserver 10.0.0.1");
+    EXPECT_EQ(getDnsServers(addresses), 0);
+    support::put("resolv.conf", "nameserver ::1\n");
+    EXPECT_EQ(getDnsServers(addresses), 0);
+    EXPECT_THAT(addresses, ElementsAre("old", "10.0.0.2", "10.0.0.1", ""));
+
+    support::outputOf("mount -t tmpfs none /etc");
+    EXPECT_EQ(getDnsServers(addresses), -3);
+}
+
+TEST_F(Dns, LookupHostAsksTheSystem) {
+    if (!support::inOwnNamespaces()) return;
+    // A caching daemon would answer from outside the namespaces.
+    support::outputOf("[ ! -d /run/nscd ] || mount -t tmpfs none /run/nscd");
+    replaceSystemFile("nsswitch.conf", "hosts: files\n");
+    replaceSystemFile("hosts", "10.0.0.7 panel\n");
+    EXPECT_EQ(lookupHost("panel", addresses), 1);
+    EXPECT_THAT(addresses, ElementsAre("10.0.0.7"));
+    EXPECT_EQ(lookupHost("::1", addresses), 1);
+    EXPECT_THAT(addresses, ElementsAre("::1"));
+    EXPECT_EQ(lookupHost("", addresses), -1);
+    EXPECT_THAT(support::printedBy([&] { EXPECT_EQ(lookupHost("unknown", addresses), -2); }),
+                testing::StartsWith("getaddrinfo: "));
+}
+
+}  // namespace
+}  // namespace net_test
