@@ -64,7 +64,9 @@ std::string CAsyncCache::peekAll() const {
 
 void CAsyncCache::run(const FuncOnConsume& funcOnConsume) {
     bool bKeptBytes = m_bufWork.getLength() > 0;  // An earlier consumer left them; this one has yet to see them.
-    do {
+    for (bool bLastRound = false; !bLastRound;) {
+        // Read before the round, so that whatever was pushed before `stop` is still offered.
+        bLastRound = !m_bRunning;
         while (refill() || bKeptBytes) {
             bKeptBytes = false;
             if (!offer(funcOnConsume)) {
@@ -72,7 +74,8 @@ void CAsyncCache::run(const FuncOnConsume& funcOnConsume) {
                 return;
             }
         }
-    } while (m_semData.wait() == 0 && m_bRunning);
+        if (m_bRunning) m_semData.wait();
+    }
     print("async cache thread exited\n");
 }
 

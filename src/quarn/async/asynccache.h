@@ -30,8 +30,7 @@ public:
     /// Replaces the worker by a new one, which begins with the bytes already queued.
     /// Returns 0, -1 an empty consumer (nothing changes), -2 the thread cannot be created.
     int start(FuncOnConsume funcOnConsume);
-    /// Returns 0 once the worker has ended; a busy one first goes on until its consumer takes no more.
-    /// Bytes that were not taken stay queued.
+    /// Returns 0 once the worker has offered what is queued and has ended. Bytes that were not taken stay queued.
     int stop();
     /// Stops the worker and drops all queued bytes.
     void clear();

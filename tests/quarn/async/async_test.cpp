@@ -126,7 +126,6 @@ TEST(AsyncCache, OffersWhatWasLeftWithTheNewBytesBehindIt) {
         });
         ASSERT_EQ(starved.wait(kPatience), 0);
         cache.push("abc");
-        ASSERT_EQ(starved.wait(kPatience), 0);
         cache.stop();
     });
     EXPECT_THAT(offers, ElementsAre("0123456789", "3456789", "6789", "9", "9abc", "c"));
