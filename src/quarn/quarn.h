@@ -79,3 +79,6 @@
 #include "quarn/async/asynccache.h"
 #include "quarn/async/bytebuffer.h"
 #include "quarn/async/semaphore.h"
+
+#include "quarn/websocket/websocketclient.h"
+#include "quarn/websocket/websocketframe.h"

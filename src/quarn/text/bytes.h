@@ -4,8 +4,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace quarn {
+
+/// Empty for null data or a length below 1.
+inline std::string_view viewOf(const void* data, int length) {
+    return data && length > 0 ? std::string_view(static_cast<const char*>(data), length) : std::string_view();
+}
 
 /// Words in a given byte order, at any alignment.
 template <std::unsigned_integral Word>
@@ -36,6 +42,12 @@ template <std::unsigned_integral Word>
 void storeLittleEndian(Word word, void* bytes) {
 #pragma GCC unroll 8
     for (std::size_t at = 0; at < sizeof word; ++at, word >>= 8) static_cast<unsigned char*>(bytes)[at] = word & 0xFF;
+}
+
+template <std::unsigned_integral Word>
+void appendBigEndian(Word word, std::string& bytes) {
+    bytes.resize(bytes.size() + sizeof word);
+    storeBigEndian(word, &bytes[bytes.size() - sizeof word]);
 }
 
 /// The big-endian value of 2, 4 or 8 bytes; 0 for null.

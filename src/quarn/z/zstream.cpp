@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <memory>
+#include <vector>
 
 namespace quarn::detail {
 namespace {
@@ -18,6 +19,15 @@ bool ZStream::open(int windowBits) {
                                                      kMemoryLevel, Z_DEFAULT_STRATEGY);
     m_bOpen = m_nCode == Z_OK;
     return m_bOpen;
+}
+
+bool ZStream::resumeInflating() {
+    std::vector<Bytef> window(std::size_t{1} << MAX_WBITS);
+    uInt size = 0;
+    m_nCode = inflateGetDictionary(&m_stream, window.data(), &size);
+    if (m_nCode == Z_OK) m_nCode = inflateReset(&m_stream);
+    if (m_nCode == Z_OK) m_nCode = inflateSetDictionary(&m_stream, window.data(), size);
+    return m_nCode == Z_OK;
 }
 
 int ZStream::close() {
@@ -40,17 +50,17 @@ ZStream::Outcome ZStream::run(std::string_view input, int flush, std::span<char>
         m_stream.next_out = reinterpret_cast<Bytef*>(piece.data());
         m_stream.avail_out = static_cast<uInt>(piece.size());
         m_nCode = m_direction == kInflate ? inflate(&m_stream, flush) : deflate(&m_stream, flush);
-        // Z_BUF_ERROR only asks for more input or more room.
-        if (m_nCode != Z_OK && m_nCode != Z_STREAM_END && m_nCode != Z_BUF_ERROR) return Outcome::kFailed;
+        if (hasFailed()) return Outcome::kFailed;
         const int produced = static_cast<int>(piece.size() - m_stream.avail_out);
         if (produced > 0 && sink(piece.data(), produced) < 0) return Outcome::kRefused;
     } while (m_stream.avail_out == 0 && !hasEnded());
     return Outcome::kDone;
 }
 
-std::optional<std::string> ZStream::collect(std::string_view input, int flush, int pieceSize) {
+std::optional<std::string> ZStream::collect(std::string_view input, int flush, int pieceSize, std::size_t maxSize) {
     std::string output;
-    const auto append = [&output](const char* data, int length) {
+    const auto append = [&](const char* data, int length) {
+        if (output.size() + length > maxSize) return -1;
         output.append(data, length);
         return length;
     };

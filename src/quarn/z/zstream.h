@@ -3,6 +3,7 @@
 
 #include <zlib.h>
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -28,18 +29,23 @@ public:
 
     /// Starts a new stream in the place of one that is open.
     bool open(int windowBits);
+    /// Makes an inflate stream that has ended take further raw deflate data, with its window kept.
+    bool resumeInflating();
     /// Drops the stream, finished or not. Returns zlib's code, and 0 when none was open.
     int close();
 
     /// Works through `input`, and hands what comes out to `sink` in pieces that are formed in `piece` and are never
     /// empty. Input behind the end of the deflate data is ignored.
     Outcome run(std::string_view input, int flush, std::span<char> piece, const FuncOnOutput& sink);
-    /// The same into a string; nothing when zlib fails.
-    std::optional<std::string> collect(std::string_view input, int flush, int pieceSize = kZPieceSize);
+    /// The same into a string; nothing when zlib fails or more than `maxSize` bytes come out.
+    std::optional<std::string> collect(std::string_view input, int flush, int pieceSize = kZPieceSize,
+                                       std::size_t maxSize = SIZE_MAX);
 
     bool isOpen() const { return m_bOpen; }
     /// Whether the deflate data has reached its end.
     bool hasEnded() const { return m_nCode == Z_STREAM_END; }
+    /// Z_BUF_ERROR is no failure: it only asks for more input or more room.
+    bool hasFailed() const { return m_nCode != Z_OK && m_nCode != Z_STREAM_END && m_nCode != Z_BUF_ERROR; }
     /// What zlib answered last.
     int code() const { return m_nCode; }
 

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "quarn/text/bytes.h"
+
 namespace quarn {
 namespace {
 
@@ -11,17 +13,15 @@ constexpr std::size_t kMarkerSize = 4;
 
 int fitWindowBits(int bits) { return bits >= kRawWindowBits && bits <= kSmallestWindowBits ? bits : kRawWindowBits; }
 
-std::string_view viewOf(const void* data, int length) {
-    return data && length > 0 ? std::string_view(static_cast<const char*>(data), length) : std::string_view();
-}
-
 /// Runs one message through `stream`, and drops `tailSize` bytes from the end of the result.
 int convertMessage(detail::ZStream& stream, int windowBits, std::string_view message, std::string& out,
-                   std::size_t tailSize) {
+                   std::size_t tailSize, std::size_t maxSize = SIZE_MAX) {
     if (message.empty()) return -1;
     if (!stream.isOpen() && !stream.open(windowBits)) return -2;
-    auto result = stream.collect(message, Z_SYNC_FLUSH, kPieceSize);
-    if (!result) return -3;
+    // A sender may end a message with a final block, and still refer back to it in the next.
+    if (stream.hasEnded() && !stream.resumeInflating()) return -3;
+    auto result = stream.collect(message, Z_SYNC_FLUSH, kPieceSize, maxSize);
+    if (!result) return stream.hasFailed() ? -3 : -4;
     if (result->size() < tailSize) return -4;
     result->resize(result->size() - tailSize);
     out = std::move(*result);
@@ -50,8 +50,8 @@ int CSyncInflater::inflate(const void* data, int length, std::string& out) {
     return convertMessage(m_zstream, m_nWindowBits, viewOf(data, length), out, 0);
 }
 
-int CSyncInflater::inflate(const std::string& in, std::string& out) {
-    return convertMessage(m_zstream, m_nWindowBits, in, out, 0);
+int CSyncInflater::inflate(const std::string& in, std::string& out, std::size_t maxSize) {
+    return convertMessage(m_zstream, m_nWindowBits, in, out, 0, maxSize);
 }
 
 }  // namespace quarn

@@ -5,6 +5,7 @@
 // a failure of the stream, make a new object. One thread at a time.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "quarn/z/format.h"
@@ -40,7 +41,8 @@ public:
 
     /// The caller puts a dropped marker back first. Returns 0, -1 no data, -2 the stream does not open, -3 bad data.
     int inflate(const void* data, int length, std::string& out);
-    int inflate(const std::string& in, std::string& out);
+    /// Gives up with -4 as soon as the message exceeds `maxSize`.
+    int inflate(const std::string& in, std::string& out, std::size_t maxSize = SIZE_MAX);
 
 private:
     detail::ZStream m_zstream{detail::ZStream::kInflate};

@@ -1,0 +1,108 @@
+#include "quarn/websocket/handshake.h"
+
+#include <algorithm>
+
+#include "quarn/digest/sha.h"
+#include "quarn/http/scan.h"
+#include "quarn/text/base64.h"
+#include "quarn/text/bytes.h"
+#include "quarn/text/numbers.h"
+#include "quarn/text/strings.h"
+
+namespace quarn::detail {
+namespace {
+
+constexpr std::string_view kScheme = "ws://";
+constexpr int kDefaultPort = 80;
+constexpr int kKeySize = 16;
+constexpr int kSwitchingProtocols = 101;
+constexpr int kSha1 = 1;
+constexpr char kAcceptGuid[] = "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
+
+/// Empty when there is no such field.
+std::string fieldOf(const CHttpHeader& header, const std::string& sName) {
+    std::string sValue;
+    header.getHeader(sName, sValue);
+    return sValue;
+}
+
+std::string acceptValueFor(const std::string& sKey) {
+    std::string digest;
+    shaDigest(kSha1, sKey + kAcceptGuid, digest);
+    return base64Encode(digest);
+}
+
+/// Reads what follows "client_max_window_bits"; the number may be quoted.
+std::optional<int> readWindowBits(std::string_view text) {
+    if (text.empty()) return DeflateTerms{}.nWindowBits;
+    takeWhile(text, [](char unit) { return unit == '=' || unit == '"' || isSpace(unit); });
+    const int nBits = toInt(text);
+    if (nBits < 8 || nBits > 15) return std::nullopt;
+    // zlib has no window of 8 bits, but with one of 9 it looks back 250 bytes at most.
+    return -std::max(nBits, 9);
+}
+
+std::optional<DeflateTerms> readDeflateTerms(std::string_view extensions) {
+    const std::size_t at = extensions.find("permessage-deflate");
+    if (at == std::string_view::npos) return DeflateTerms{};
+
+    DeflateTerms terms{.bEnabled = true};
+    std::string_view parameters = extensions.substr(at, extensions.find(',', at) - at);
+    do {
+        std::string_view parameter = trimView(takeUntil(parameters, [](char unit) { return unit == ';'; }));
+        if (equalsIgnoreCase(parameter, "client_no_context_takeover")) terms.bKeepContext = false;
+        if (skipPrefix(parameter, "client_max_window_bits")) {
+            const std::optional<int> nWindowBits = readWindowBits(parameter);
+            if (!nWindowBits) return std::nullopt;
+            terms.nWindowBits = *nWindowBits;
+        }
+    } while (skipPrefix(parameters, ";"));
+    return terms;
+}
+
+}  // namespace
+
+std::optional<WebSocketUrl> parseUrl(std::string_view text) {
+    WebSocketUrl url;
+    url.nPort = kDefaultPort;
+    while (url.sHost.empty()) {
+        const std::size_t at = text.find(kScheme);
+        if (at == std::string_view::npos) return std::nullopt;
+        text.remove_prefix(at + kScheme.size());
+        url.sHost = takeUntil(text, [](char unit) { return unit == ':' || unit == '/'; });
+    }
+    if (text.size() > 1 && text[0] == ':' && isDigit(text[1])) {
+        text.remove_prefix(1);
+        url.nPort = toInt(takeWhile(text, isDigit));
+    }
+    url.sPath = text.empty() ? "/" : text;
+    return url;
+}
+
+std::string makeHandshakeKey() {
+    std::string bytes(kKeySize, '\0');
+    randomBytes(bytes.data(), kKeySize);
+    return base64Encode(bytes);
+}
+
+std::optional<CHttpHeader> makeHandshakeRequest(const WebSocketUrl& url, const std::string& sKey, bool bOfferDeflate) {
+    const std::string sHostValue = url.nPort == kDefaultPort ? url.sHost : url.sHost + ':' + std::to_string(url.nPort);
+    CHttpHeader request;
+    if (request.setRequestLine("GET", url.sPath, kHttp11) < 0) return std::nullopt;
+    if (request.setHeader("Host", sHostValue) < 0) return std::nullopt;
+    request.setHeader("Connection", "Upgrade");
+    request.setHeader("Upgrade", "websocket");
+    request.setHeader("Sec-WebSocket-Version", "13");
+    request.setHeader("Sec-WebSocket-Key", sKey);
+    if (bOfferDeflate) request.setHeader("Sec-WebSocket-Extensions", "permessage-deflate; client_max_window_bits");
+    return request;
+}
+
+std::optional<DeflateTerms> readHandshakeReply(const CHttpHeader& reply, const std::string& sKey) {
+    std::int32_t nStatus = 0;
+    if (reply.getStatus(nStatus) < 0 || nStatus != kSwitchingProtocols) return std::nullopt;
+    if (trimView(fieldOf(reply, "Sec-WebSocket-Accept")) != acceptValueFor(sKey)) return std::nullopt;
+    return readDeflateTerms(fieldOf(reply, "Sec-WebSocket-Extensions"));
+}
+
+}  // namespace quarn::detail
