@@ -15,23 +15,19 @@ namespace {
 constexpr int kJpegQuality = 92;
 constexpr int kFineJpegQuality = 98;
 
-void appendBigEndian(std::string& bytes, std::uint32_t number) {
-    bytes.resize(bytes.size() + sizeof number);
-    quarn::storeBigEndian(number, &bytes[bytes.size() - sizeof number]);
-}
-
 void appendChunk(std::string& file, std::string_view type, std::string_view data) {
-    appendBigEndian(file, data.size());
+    quarn::appendBigEndian<std::uint32_t>(data.size(), file);
     const std::size_t start = file.size();
     file.append(type).append(data);
-    appendBigEndian(file, crc32_z(0, reinterpret_cast<const Bytef*>(&file[start]), file.size() - start));
+    const auto crc = crc32_z(0, reinterpret_cast<const Bytef*>(&file[start]), file.size() - start);
+    quarn::appendBigEndian<std::uint32_t>(crc, file);
 }
 
 /// Qt tries five filters on every row even when it is told not to compress, and that takes longer than the resizing.
 std::string encodePng(const Picture& picture) {
     std::string header;
-    appendBigEndian(header, picture.width());
-    appendBigEndian(header, picture.height());
+    quarn::appendBigEndian<std::uint32_t>(picture.width(), header);
+    quarn::appendBigEndian<std::uint32_t>(picture.height(), header);
     header += {/*bits*/ 8, /*RGB*/ 2, /*deflate*/ 0, /*row filters*/ 0, /*not interlaced*/ 0};
 
     std::string rows;
