@@ -76,7 +76,7 @@ int CTarWriter::addFile(const std::wstring& path, bool bRecursive) {
     std::wstring full;
     if (getFullPath(located, full) < 0) return -5;
     full.resize(platform::withoutTrailingSeparators(full).size());
-    if (!isBelowSource(full)) return -6;
+    if (!full.starts_with(m_wsBaseDir)) return -6;
 
     if (const int code = addFile(full, *status); code < 0) return handUp(code);
     return bRecursive && isFolderToEnter(full, *status) ? addContents(full) : 0;
@@ -101,14 +101,6 @@ int CTarWriter::addStream(const std::wstring& name, int size, FuncOnOutput reade
 int CTarWriter::finish() {
     if (!m_funcOnOutput) return -1;
     return m_nWritten > 0 && write(kEndBlocks, sizeof kEndBlocks) < 0 ? -7 : 0;
-}
-
-bool CTarWriter::isBelowSource(const std::wstring& fullPath) const {
-    if (!fullPath.starts_with(m_wsBaseDir)) return false;
-    for (std::size_t end = m_nPrefixLen; end < fullPath.size(); ++end) {
-        if (fullPath[end] == L'\\' && platform::isLink(fullPath.substr(0, end))) return false;
-    }
-    return true;
 }
 
 int CTarWriter::addContents(const std::wstring& folder) {

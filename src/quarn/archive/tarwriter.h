@@ -39,7 +39,7 @@ public:
 
     /// Adds a file or folder; a relative path starts at the source folder.
     /// Returns 0, -1 not initialised, -2 an empty path, -3 it has no status, -5 its absolute path cannot be formed, -6
-    /// it is not below the source folder or leads through a link, -7 a folder cannot be walked, or an entry's failure.
+    /// it is not below the source folder, -7 a folder cannot be walked, or an entry's failure.
     int addFile(const std::wstring& path, bool bRecursive);
 
     /// Adds `size` bytes. `reader` is handed a buffer, which it fills although it is const, and returns the count.
@@ -51,11 +51,11 @@ public:
     int finish();
 
 private:
-    bool isBelowSource(const std::wstring& fullPath) const;
     /// Adds all that lies below a folder.
     int addContents(const std::wstring& folder);
     /// Adds one entry. Returns 0, or its failure as -1 to -4.
     int addFile(const std::wstring& path, const struct _stat64& status);
+    /// False unless exactly `size` bytes were read and taken.
     bool writeContent(const std::wstring& path, std::int64_t size);
     bool writePadding(std::int64_t size);
     /// Returns what the output returns.

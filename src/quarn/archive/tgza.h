@@ -24,7 +24,8 @@ public:
     int init(const std::wstring& sourceDir, const std::string& passPhrase, const std::string& salt,
              FuncOnOutput funcOnOutput, FuncOnTarEntry funcFilter = nullptr);
 
-    /// As in `CTarWriter`, or -127 when not initialised.
+    /// As in `CTarWriter`, or -127 when not initialised. After a failure the stream may lack bytes, even if `finish`
+    /// then succeeds.
     int addAll(bool bRecursive);
     int addFile(const std::wstring& path, bool bRecursive);
     int addStream(const std::wstring& name, int size, FuncOnOutput reader);

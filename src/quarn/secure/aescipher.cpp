@@ -110,11 +110,11 @@ bool AesCipher::canRun(const char* input, const char* output, unsigned length, i
 }
 
 AesBlock AesCipher::encryptBlock(const Block& block) const {
-    return detail::aesEncryptByTables(block, m_nEncRoundKey, m_nRounds);
+    return detail::aesEncryptBlock(block, m_nEncRoundKey, m_nRounds);
 }
 
 AesBlock AesCipher::decryptBlock(const Block& block) const {
-    return detail::aesDecryptByTables(block, m_nDecRoundKey, m_nRounds);
+    return detail::aesDecryptBlock(block, m_nDecRoundKey, m_nRounds);
 }
 
 void AesCipher::incrementCounter(Block& counter) {

@@ -60,12 +60,15 @@ int toBuffer(std::string& output, Produce produce) {
     return result;
 }
 
+/// Makes the output file of what `produce` writes. Returns 0, -1 it does not open, -2 any other failure.
 template <class Produce>
-int toFile(const std::string& path, Produce produce) {
+int toFile(const std::string& inputPath, const std::string& outputPath, Produce produce) {
+    // Opening the output would create a missing input of the same name, which would then pass for an empty file.
+    const bool hasInput = platform::exists(widePath(inputPath));
     // There is no source to protect: a stream writes only where it has already read, so it can work in place.
-    Destination file(L"", widePath(path), Destination::Mode::kOverwrite);
+    Destination file(L"", widePath(outputPath), Destination::Mode::kOverwrite);
     if (!file) return -1;
-    if (produce([&](const char* data, int length) { return file.write(data, length); }) < 0) return -2;
+    if (!hasInput || produce([&](const char* data, int length) { return file.write(data, length); }) < 0) return -2;
     return file.commit() ? 0 : -2;
 }
 
@@ -92,7 +95,7 @@ int pvtAesFileToSink(const std::string& inputPath, const std::string& passPhrase
 
 int pvtAesFile(const std::string& inputPath, const std::string& passPhrase, const std::string& salt, bool bEncrypt,
                const std::string& outputPath, int nKeyVersion, int nOption) {
-    return toFile(outputPath, [&](FuncOnOutput sink) {
+    return toFile(inputPath, outputPath, [&](FuncOnOutput sink) {
         return pvtAesFileToSink(inputPath, passPhrase, salt, bEncrypt, std::move(sink), nKeyVersion, nOption);
     });
 }
@@ -115,7 +118,7 @@ int rawAesFileToSink(const std::string& inputPath, const unsigned char* key, con
 
 int rawAesFile(const std::string& inputPath, const unsigned char* key, const unsigned char* iv, bool bEncrypt,
                const std::string& outputPath, int nOption) {
-    return toFile(outputPath, [&](FuncOnOutput sink) {
+    return toFile(inputPath, outputPath, [&](FuncOnOutput sink) {
         return rawAesFileToSink(inputPath, key, iv, bEncrypt, std::move(sink), nOption);
     });
 }

@@ -1,7 +1,7 @@
 // A whole buffer or file through the AES stream in one call. Paths are narrow, as in file/file.h.
 //
-// `nKeyVersion` is 0 for `CPvtAesV0` or 1 for `CPvtAesV1`. A raw key has 32 bytes and its vector 16. `nOption` must be
-// 0.
+// `nKeyVersion` is 0 for `CPvtAesV0` or 1 for `CPvtAesV1`. A raw key has 32 bytes and its vector 16.
+// `nOption` must be 0.
 #pragma once
 
 #include <string>

@@ -125,11 +125,11 @@ void expandAesKey(const void* key, int rounds, uint32_t* encryptKeys, uint32_t* 
     }
 }
 
-AesBlock aesEncryptByTables(const AesBlock& block, const uint32_t* keys, int rounds) {
+AesBlock aesEncryptBlock(const AesBlock& block, const uint32_t* keys, int rounds) {
     return runRounds<kForward>(block, keys, rounds);
 }
 
-AesBlock aesDecryptByTables(const AesBlock& block, const uint32_t* keys, int rounds) {
+AesBlock aesDecryptBlock(const AesBlock& block, const uint32_t* keys, int rounds) {
     return runRounds<kInverse>(block, keys, rounds);
 }
 

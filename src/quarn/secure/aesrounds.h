@@ -13,7 +13,7 @@ using AesBlock = std::array<unsigned char, 16>;
 /// Fills both schedules, `4 * (rounds + 1)` words each, from a key of `4 * (rounds - 6)` bytes.
 void expandAesKey(const void* key, int rounds, std::uint32_t* encryptKeys, std::uint32_t* decryptKeys);
 
-AesBlock aesEncryptByTables(const AesBlock& block, const std::uint32_t* keys, int rounds);
-AesBlock aesDecryptByTables(const AesBlock& block, const std::uint32_t* keys, int rounds);
+AesBlock aesEncryptBlock(const AesBlock& block, const std::uint32_t* keys, int rounds);
+AesBlock aesDecryptBlock(const AesBlock& block, const std::uint32_t* keys, int rounds);
 
 }  // namespace quarn::detail

@@ -23,10 +23,12 @@ public:
 
     /// Delivers all whole blocks and holds the rest back. Returns `length`, -1 null data or a length below 1 or of
     /// 2 GiB, -2 not initialised, -3 the output refused the block that had been held back, -4 those after it.
+    /// Refused bytes are lost, so the stream is then only fit for a new `init`.
     int update(const char* data, int length);
     int update(const std::string& data);
 
-    /// Delivers what is held back and ends the stream. Returns 0, -1 not initialised, -2 the output refused it.
+    /// Delivers what is held back and ends the stream, also when that fails.
+    /// Returns 0, -1 not initialised, -2 the output refused it.
     int finish();
 
 private:

@@ -30,7 +30,7 @@ using FuncOnGzipHeader = std::function<int(GzipHeaderInfo& header)>;
 /// of the output comes only in `finish`, and none of it is checked before then. One thread at a time.
 ///
 /// The raw mode also takes a zlib stream that begins with 78 9C. It has no check, and does not notice a stream that
-/// is cut short.
+/// is cut short. The gzip mode reads one member: it skips further ones, and takes the trailer of the last for its own.
 class CZUncompress {
 public:
     /// `mode` is a `ZFormat`.

@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
+#include <climits>
 
 #include "support/recorder.h"
 #include "support/support.h"
@@ -110,17 +112,17 @@ TEST_F(TarWriter, AddsOnlyPathsBelowTheSourceFolder) {
     EXPECT_EQ(tar("-t"), "a\na\\b\nc:d\na\nc:d\n");
 }
 
-TEST_F(TarWriter, NeverEntersALinkToAFolder) {
-    put("outside/secret", "x");
+TEST_F(TarWriter, NoWalkEntersALinkToAFolder) {
+    put("outside/named", "x");
     put("src/sub/file", "content");
     fs::create_directory_symlink("../outside", "src/link");
     fs::create_directory_symlink("..", "src/sub/loop");
     fs::create_symlink("file", "src/sub/same");
     EXPECT_EQ(m_writer.addAll(true), 0);
     EXPECT_EQ(m_writer.addFile(L"link\\", true), 0);
-    EXPECT_EQ(m_writer.addFile(L"link\\secret", true), -6);
-    EXPECT_EQ(tar("-t"), "link\nsub\nsub\\file\nsub\\loop\nsub\\same\nlink\n");
-    EXPECT_EQ(tar("-xO"), "contentcontent");
+    EXPECT_EQ(m_writer.addFile(L"link\\named", true), 0);
+    EXPECT_EQ(tar("-t"), "link\nsub\nsub\\file\nsub\\loop\nsub\\same\nlink\nlink\\named\n");
+    EXPECT_EQ(tar("-xO"), "contentcontentx");
 }
 
 TEST_F(TarWriter, TheFilterDropsAndRenames) {
@@ -180,6 +182,37 @@ TEST_F(TarWriter, AFileThatChangesItsSizeFails) {
         EXPECT_EQ(writer.addAll(true), -103) << row.before << ' ' << row.after;
         EXPECT_LE(output.bytes.size(), 512U + row.before);
     }
+}
+
+TEST_F(TarWriter, ContentThatIsTakenInPartFails) {
+    put("src/file", std::string(600, 'x'));
+    CTarWriter writer(L"src", [](const char*, int length) { return std::min(length, 512); });
+    EXPECT_EQ(writer.addAll(true), -103);
+}
+
+TEST_F(TarWriter, TellsWhyAnEntryFailed) {
+    mkfifo("src/pipe", 0600);
+    EXPECT_EQ(printedBy([&] { m_writer.addFile(L"pipe", false); }), "Unknown filetype\n");
+    put("src/file", "x");
+    m_output = {.refusedCall = 1};
+    EXPECT_THAT(printedBy([&] { m_writer.addFile(L"file", false); }),
+                testing::MatchesRegex(".*\n CTarWriter::addFile readFile64 .*src.file error -4\n"));
+}
+
+TEST_F(TarWriter, ClosesAnArchiveOfMoreThanTwoGiB) {
+    long long size = 0;
+    CTarWriter writer(L"src", [&size](const char*, int length) {
+        size += length;
+        return length;
+    });
+    const auto reader = [missing = INT_MAX](const char*, int capacity) mutable {
+        const int count = std::min(missing, capacity);
+        missing -= count;
+        return count;
+    };
+    EXPECT_EQ(writer.addStream(L"s", INT_MAX, reader), 0);
+    EXPECT_EQ(writer.finish(), 0);
+    EXPECT_EQ(size, 512 + (1LL << 31) + 1024);
 }
 
 TEST_F(TarWriter, NamesTheWriteThatWasRefused) {

@@ -41,6 +41,7 @@ TEST(CheckBytes, XorAllBytes) {
     char check = 'x';
     EXPECT_EQ(xorCheckByte("", &check), -1);
     EXPECT_EQ(xorCheckByte(nullptr, 1, &check), -1);
+    EXPECT_EQ(xorCheckByte("a", nullptr), -1);
     EXPECT_EQ(xorCheckByte("\x81\x03\x10", 3, &check), 0);
     EXPECT_EQ(check, '\x92');
 }

@@ -193,6 +193,9 @@ TEST(Sha, RefusesWithoutTouchingTheOutput) {
     EXPECT_EQ(shaDigestRaw(0, "abc", 3, digest.data(), &size), -63);
     EXPECT_EQ(digest, "old");
     EXPECT_EQ(size, 7);
+
+    char raw[20];
+    EXPECT_EQ(shaDigestRaw(1, "abc", 3, raw, nullptr), 0);
 }
 
 // The five-bit messages of RFC 6234, with bits below them that must not count.

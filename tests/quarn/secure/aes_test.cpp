@@ -1,14 +1,14 @@
 #include <openssl/evp.h>
-#include <sys/resource.h>
 
-#include <csignal>
-#include <cstdlib>
+#include <climits>
 #include <memory>
 
 #include "quarn/secure/aescipher.h"
 #include "quarn/secure/aesfunctions.h"
 #include "quarn/secure/pvtaes.h"
 #include "quarn/secure/rawaes.h"
+#include "support/failingclose.h"
+#include "support/recorder.h"
 #include "support/support.h"
 
 namespace {
@@ -18,6 +18,7 @@ using support::contentOf;
 using support::fromHex;
 using support::noise;
 using support::put;
+using support::Recorder;
 using support::toHex;
 
 // What `CPvtAesV0` derives from "phrase" and "salt".
@@ -44,13 +45,6 @@ AesCipher cipherWith(const std::string& key, const std::string& iv = kIv) {
     cipher.setIV(iv.data());
     cipher.setCounter(iv.data());
     return cipher;
-}
-
-FuncOnOutput appendTo(std::string& bytes) {
-    return [&bytes](const char* data, int length) {
-        bytes.append(data, length);
-        return length;
-    };
 }
 
 int refuse(const char*, int) { return -1; }
@@ -164,15 +158,15 @@ TEST(RawAes, IsCfbWhateverThePieces) {
     CRawAes aes;
     for (const bool encrypt : {true, false}) {
         for (const std::size_t piece : {1, 7, 16, 17, 100, 1000}) {
-            std::string output;
-            ASSERT_EQ(aes.init(kKey.data(), kIv.data(), encrypt, appendTo(output)), 0);
+            Recorder output;
+            ASSERT_EQ(aes.init(kKey.data(), kIv.data(), encrypt, output.callback()), 0);
             for (std::size_t at = 0; at < plain.size(); at += piece) {
                 const std::string part = (encrypt ? plain : secret).substr(at, piece);
                 ASSERT_EQ(aes.update(part), std::ssize(part));
             }
-            EXPECT_EQ(output.size(), 992);
+            EXPECT_EQ(output.bytes.size(), 992);
             EXPECT_EQ(aes.finish(), 0);
-            EXPECT_EQ(output, encrypt ? secret : plain) << piece;
+            EXPECT_EQ(output.bytes, encrypt ? secret : plain) << piece;
         }
     }
 }
@@ -213,13 +207,14 @@ TEST(PvtAes, DerivesKeyAndVector) {
          "29917d6fd71c86f7294238e63408bfa35c516ecb83dc9ed00373b0dbf7a273566685e479dc15f9449e0d7ca50f8382b8"},
     };
     for (const auto& [aes, passPhrase, salt, expected] : cases) {
-        std::string key, iv, output;
+        std::string key, iv;
+        Recorder output;
         EXPECT_EQ(aes->convert(passPhrase, salt, key, iv), 0);
         EXPECT_EQ(toHex(key + iv), expected);
-        EXPECT_EQ(aes->init(passPhrase, salt, true, appendTo(output)), 0);
+        EXPECT_EQ(aes->init(passPhrase, salt, true, output.callback()), 0);
         EXPECT_EQ(aes->update(noise(20)), 20);
         EXPECT_EQ(aes->finish(), 0);
-        EXPECT_EQ(output, opensslEncrypt("aes-256-cfb", key, iv, noise(20)));
+        EXPECT_EQ(output.bytes, opensslEncrypt("aes-256-cfb", key, iv, noise(20)));
     }
     EXPECT_EQ(v0.init("", "", true, refuse), -1);
     EXPECT_EQ(v0.init("phrase", "salt", true, nullptr), -101);
@@ -302,22 +297,27 @@ TEST_F(AesFiles, KeepAndCloseTheOutputFileAfterAFailure) {
     EXPECT_EQ(pvtAesFile("plain", "phrase", "salt", true, "old/inside", 0, 0), -1);
     EXPECT_EQ(pvtAesFile("missing", "phrase", "salt", true, "new/empty", 0, 0), -2);
     EXPECT_EQ(rawAesFile("plain", bytesOf(kKey), bytesOf(kIv), true, "old", 1), -2);
+    EXPECT_EQ(pvtAesFile("absent", "phrase", "salt", true, "absent", 0, 0), -2);
+    EXPECT_EQ(rawAesFile("gone", bytesOf(kKey), bytesOf(kIv), true, ".\\gone", 0), -2);
     EXPECT_EQ(contentOf("new/empty"), "");
     EXPECT_EQ(contentOf("old"), "old content");
     EXPECT_EQ(support::openDescriptors(), descriptors);
 }
 
-TEST_F(AesFiles, ReportAWriteThatFails) {
+TEST_F(AesFiles, ReportAWriteOrACloseThatFails) {
     put("plain", noise(100));
-    const auto encryptWithRoomFor = [](rlim_t bytes) {
-        const rlimit limit{bytes, bytes};
-        std::signal(SIGXFSZ, SIG_IGN);
-        setrlimit(RLIMIT_FSIZE, &limit);
-        std::_Exit(-rawAesFile("plain", bytesOf(kKey), bytesOf(kIv), true, "secret", 0));
+    const auto encrypt = [] { return rawAesFile("plain", bytesOf(kKey), bytesOf(kIv), true, "secret", 0); };
+    const auto encryptWithRoomFor = [&](std::size_t bytes) {
+        const support::FileSizeLimit limit(bytes);
+        return encrypt();
     };
-    EXPECT_EXIT(encryptWithRoomFor(50), testing::ExitedWithCode(2), "");
-    EXPECT_EXIT(encryptWithRoomFor(99), testing::ExitedWithCode(2), "");
-    EXPECT_EXIT(encryptWithRoomFor(100), testing::ExitedWithCode(0), "");
+    EXPECT_EQ(encryptWithRoomFor(50), -2);
+    EXPECT_EQ(encryptWithRoomFor(99), -2);
+    EXPECT_EQ(encryptWithRoomFor(100), 0);
+
+    const support::FailingClose failingClose;
+    EXPECT_EQ(encrypt(), -2);
+    EXPECT_EQ(pvtAesFile("plain", "phrase", "salt", true, "secret", 0, 0), -2);
 }
 
 }  // namespace

@@ -1,22 +1,10 @@
 #include "quarn/z/zfile.h"
 
-#include <fcntl.h>
-
 #include "judges.h"
 #include "platform/file.h"
 #include "quarn/z/format.h"
+#include "support/failingclose.h"
 #include "support/recorder.h"
-
-namespace {
-bool closingWrittenFilesFails = false;
-}
-
-// The linker sends the library's calls of `close` here: no local file system fails that late.
-extern "C" int __real_close(int fd);
-extern "C" int __wrap_close(int fd) {
-    const bool fails = closingWrittenFilesFails && (fcntl(fd, F_GETFL) & O_ACCMODE) == O_WRONLY;
-    return __real_close(fd) != 0 || fails ? -1 : 0;
-}
 
 namespace quarn {
 namespace {
@@ -60,7 +48,6 @@ const Converter kConverters[] = {
 class ZFileToFile : public support::InTempFolder, public testing::WithParamInterface<Converter> {
 protected:
     ZFileToFile() { put("src", m_source); }
-    ~ZFileToFile() override { closingWrittenFilesFails = false; }
 
     const Converter& m_form = GetParam();
     const std::string m_plain = judges::sample();
@@ -101,7 +88,7 @@ TEST_P(ZFileToFile, ReportsEachFailingStep) {
     EXPECT_EQ(m_form.run("src", "device"), m_form.writeRefused);
     EXPECT_TRUE(fs::is_symlink("device"));
 
-    closingWrittenFilesFails = true;
+    const support::FailingClose failingClose;
     EXPECT_EQ(m_form.run("src", "dst"), m_form.closeRefused);
     EXPECT_EQ(fs::exists("dst"), !m_form.removes);
 }
@@ -194,6 +181,8 @@ TEST_F(ZFile, GunzipFileRefusesDamage) {
     EXPECT_THAT(printedBy([] { EXPECT_EQ(gunzipFile("foreign", "dst"), -2); }),
                 testing::AllOf(testing::HasSubstr("gunzip.update error -3\n"),
                                testing::EndsWith("readFile64 error -104\ngunzipFile error -3\n")));
+    EXPECT_THAT(printedBy([] { EXPECT_EQ(gunzipFile("whole", "/dev/full"), -2); }),
+                testing::StartsWith("writeToFile error -2\n"));
 }
 
 }  // namespace

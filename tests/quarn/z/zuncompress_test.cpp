@@ -10,7 +10,6 @@ using namespace std::string_literals;
 using support::fromHex;
 using support::printedBy;
 using support::Recorder;
-using testing::HasSubstr;
 using ZUncompress = support::InTempFolder;
 
 const std::string kGzipHeader = fromHex("1f8b0800000000000003");
@@ -88,7 +87,7 @@ TEST_F(ZUncompress, JudgesHeadersAndShortStreams) {
         int mode;
         std::string stream;
         int update, finish;
-        std::string plain, message;
+        std::string plain, messagePattern;
     } cases[] = {
         {kZFormatZlib, fromHex("7801") + abc + fromHex("024d0127"), 0, 0, "abc", ""},
         {kZFormatZlib, fromHex("6881"), -3, -1, "", "CZUncompress::findGzipHeader error -2\n"},
@@ -103,7 +102,9 @@ TEST_F(ZUncompress, JudgesHeadersAndShortStreams) {
         {kZFormatGzip, std::string(8, '\0'), 0, -5, "", ""},
         {kZFormatGzip, namedHeader + "name without end", 0, -5, "", ""},
         {kZFormatGzip, namedHeader + std::string(32767, 'n'), -4, -1, "", ""},
-        {kZFormatGzip, "0123456789abc", -3, -1, "", "findGzipHeader(): pBuffer(10)=\n0000H: 30 31"},
+        {kZFormatGzip, "0123456789abc", -3, -1, "",
+         "invalid gzip header:\nquarn/z/zuncompress,line [0-9]+,quarn::CZUncompress::findGzipHeader\\(\\): "
+         "pBuffer\\(10\\)=\n0000H: 30 31 32 33 34 35 36 37  38 39 \nCZUncompress::findGzipHeader error -2\n"},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(support::toHex(row.stream.substr(0, 20)));
@@ -111,7 +112,7 @@ TEST_F(ZUncompress, JudgesHeadersAndShortStreams) {
         EXPECT_EQ(result.update, row.update);
         EXPECT_EQ(result.finish, row.finish);
         EXPECT_EQ(result.plain, row.plain);
-        EXPECT_THAT(result.printed, HasSubstr(row.message));
+        EXPECT_THAT(result.printed, testing::MatchesRegex(row.messagePattern));
     }
 }
 
