@@ -40,7 +40,7 @@ int CreateFolder(std::wstring path);
 /// Removes a folder with all that it holds; of a link, only the link. Stops at the first failure.
 bool DeleteFolder(const std::wstring& path);
 /// Copies the contents of `src` into `dst`, which is made when missing and may exist only with `bOverwrite`.
-/// A `dst` that is `src` or lies inside it is refused.
+/// A `dst` that is `src` or lies inside it is refused, and a copy that would write into `src` stops there.
 bool CopyFolder(const std::wstring& src, const std::wstring& dst, bool bOverwrite);
 /// Moves `src` to `dst`, deleting a folder that stands there. When the two are the same or one lies inside the
 /// other, nothing is touched and the result is false.

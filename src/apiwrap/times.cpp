@@ -14,10 +14,8 @@ namespace {
 
 namespace chrono = std::chrono;
 
-template <class Duration>
-void storeLocalTime(chrono::sys_time<Duration> instant, SYSTEMTIME* pLocal) {
-    const auto second = chrono::floor<chrono::seconds>(instant);
-    const auto local = platform::localCalendarTime(second.time_since_epoch().count());
+void storeLocalTime(const std::timespec& instant, SYSTEMTIME* pLocal) {
+    const auto local = platform::localCalendarTime(instant.tv_sec);
     if (!pLocal || !local) return;
     const auto word = [](long long value) { return static_cast<std::uint16_t>(value); };
     *pLocal = {.wYear = word(local->tm_year + 1900),
@@ -27,7 +25,7 @@ void storeLocalTime(chrono::sys_time<Duration> instant, SYSTEMTIME* pLocal) {
                .wHour = word(local->tm_hour),
                .wMinute = word(local->tm_min),
                .wSecond = word(local->tm_sec),
-               .wMilliseconds = word((instant - second) / chrono::milliseconds(1))};
+               .wMilliseconds = word(instant.tv_nsec / 1'000'000)};
 }
 
 }  // namespace
@@ -57,7 +55,8 @@ void UtcStringToLocalTime(std::wstring text, SYSTEMTIME* pLocal) {
                                       chrono::day(field(8, 2))};
     const unsigned hour = field(11, 2), minute = field(14, 2), second = field(17, 2);
     if (!date.ok() || date.year() < chrono::year(1601) || hour > 23 || minute > 59 || second > 59) return;
-    storeLocalTime(chrono::sys_days(date) + chrono::seconds((hour * 60 + minute) * 60 + second), pLocal);
+    const chrono::sys_seconds instant = chrono::sys_days(date) + chrono::seconds((hour * 60 + minute) * 60 + second);
+    storeLocalTime({instant.time_since_epoch().count(), 0}, pLocal);
 }
 
 }  // namespace ApiWrap

@@ -21,10 +21,7 @@ struct _stat64 toRecord(const struct stat& native) {
             .st_mtim = native.st_mtim};
 }
 
-std::chrono::system_clock::time_point toTimePoint(const statx_timestamp& time) {
-    return std::chrono::system_clock::time_point(std::chrono::seconds(time.tv_sec) +
-                                                 std::chrono::nanoseconds(time.tv_nsec));
-}
+std::timespec toTimespec(const statx_timestamp& time) { return {time.tv_sec, time.tv_nsec}; }
 
 }  // namespace
 
@@ -120,9 +117,9 @@ std::optional<FileTimes> fileTimes(std::wstring_view path) {
     if (::statx(AT_FDCWD, nativePath(path).c_str(), 0, STATX_BTIME | STATX_ATIME | STATX_MTIME, &native) != 0) {
         return std::nullopt;
     }
-    return FileTimes{.created = toTimePoint((native.stx_mask & STATX_BTIME) ? native.stx_btime : native.stx_mtime),
-                     .accessed = toTimePoint(native.stx_atime),
-                     .written = toTimePoint(native.stx_mtime)};
+    return FileTimes{.created = toTimespec((native.stx_mask & STATX_BTIME) ? native.stx_btime : native.stx_mtime),
+                     .accessed = toTimespec(native.stx_atime),
+                     .written = toTimespec(native.stx_mtime)};
 }
 
 bool removeFile(std::wstring_view path) { return ::unlink(nativePath(path).c_str()) == 0; }

@@ -1,9 +1,9 @@
 // Single files. Links are followed unless a function says otherwise.
 #pragma once
 
-#include <chrono>
 #include <cstddef>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,7 +59,7 @@ bool canRead(std::wstring_view path);
 
 struct FileTimes {
     /// `created` is the time of the last write where the file system keeps no other.
-    std::chrono::system_clock::time_point created, accessed, written;
+    std::timespec created, accessed, written;
 };
 std::optional<FileTimes> fileTimes(std::wstring_view path);
 

@@ -45,17 +45,27 @@ bool copyLink(const std::wstring& from, const std::wstring& to) {
     return !error;
 }
 
-bool copyEntry(const std::wstring& from, const std::wstring& to) {
+bool copyEntries(const std::wstring& from, const std::wstring& to, const std::wstring& source);
+
+/// `source` is what is being copied as a whole. Nothing is written into it, which would replace files not yet read.
+bool copyEntry(const std::wstring& from, const std::wstring& to, const std::wstring& source) {
     if (isLink(from)) return copyLink(from, to);
     if (!isFolder(from)) return copyFile(from, to);
-    return !isLink(to) && makeFolders(to) && copyFolderContents(from, to);
+    return !isLink(to) && makeFolders(to) && copyEntries(from, to, source);
+}
+
+bool copyEntries(const std::wstring& from, const std::wstring& to, const std::wstring& source) {
+    const auto names = listFolder(from);
+    if (!names || !isFolder(to) || isSameFile(to, source)) return false;
+    return std::ranges::all_of(
+        *names, [&](const std::wstring& name) { return copyEntry(from + L'\\' + name, to + L'\\' + name, source); });
 }
 
 bool removeEntry(const std::wstring& path) { return isFolder(path) ? removeTree(path) : removeFile(path); }
 
 bool moveToAnotherDrive(const std::wstring& from, const std::wstring& to) {
     if (isFolder(to) || !isFolder(folderPrefix(withoutTrailingSeparators(to)) + L".")) return false;
-    if (copyEntry(from, to)) return removeEntry(from);
+    if (copyEntry(from, to, from)) return removeEntry(from);
     removeTree(to);
     return false;
 }
@@ -79,12 +89,7 @@ bool linkOrCopyFile(const std::wstring& from, const std::wstring& to) {
     return ::link(nativePath(from).c_str(), nativePath(to).c_str()) == 0 || copyFile(from, to);
 }
 
-bool copyFolderContents(const std::wstring& from, const std::wstring& to) {
-    const auto names = listFolder(from);
-    return names && isFolder(to) && std::ranges::all_of(*names, [&](const std::wstring& name) {
-               return copyEntry(from + L'\\' + name, to + L'\\' + name);
-           });
-}
+bool copyFolderContents(const std::wstring& from, const std::wstring& to) { return copyEntries(from, to, from); }
 
 bool moveWithoutReplace(const std::wstring& from, const std::wstring& to) {
     const std::string source = nativePath(from);

@@ -13,6 +13,7 @@ bool copyFile(const std::wstring& from, const std::wstring& to);
 bool linkOrCopyFile(const std::wstring& from, const std::wstring& to);
 
 /// Copies what the folder `from` holds into the folder `to`, over files of the same name. Links stay links.
+/// It stops at the first failure, and rather than write into `from`, which may lie inside `to`.
 bool copyFolderContents(const std::wstring& from, const std::wstring& to);
 
 /// Moves a file or folder. It fails when `to` exists, which then stays as it was.

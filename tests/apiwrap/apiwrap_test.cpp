@@ -76,6 +76,14 @@ TEST_F(ApiWrapFiles, NestedFoldersAreLeftUntouched) {
     EXPECT_EQ(outputOf("find a"), "a\na/b\na/b/file\n");
 }
 
+TEST_F(ApiWrapFiles, ACopyIntoTheParentNeverWritesIntoItsSource) {
+    put("a/b/x", "outer");
+    EXPECT_TRUE(CopyFolder(L"a\\b", L"a", true));
+    put("a/b/b/x", "inner");
+    EXPECT_FALSE(CopyFolder(L"a\\b", L"a", true));
+    EXPECT_EQ(allFiles(), "a/b/b/x:inner\na/b/x:outer\na/x:outer\n");
+}
+
 TEST_F(ApiWrapFiles, SizesAndDrives) {
     put("f", "");
     fs::resize_file("f", 5LL << 30);
@@ -98,6 +106,12 @@ TEST_F(ApiWrapFiles, TimesAreLocal) {
     EXPECT_GE(created.wYear, 2024);
     EXPECT_EQ(GetFileTimes(L".", nullptr, nullptr, nullptr), 0);
     EXPECT_EQ(GetFileTimes(L"missing", &created, nullptr, nullptr), -1);
+
+    // More nanoseconds than 64 bits hold, on a file system that keeps any time.
+    const TempFolder memory("/dev/shm");
+    outputOf("touch -d '2300-01-01 UTC' " + (memory.path() / "f").string());
+    EXPECT_EQ(GetFileTimes(withBackslashes(memory.path() / "f"), nullptr, nullptr, &written), 0);
+    EXPECT_THAT(fieldsOf(written), ElementsAre(2300, 1, 1, 1, 8, 0, 0, 0));
 
     SYSTEMTIME local;
     UtcStringToLocalTime(L"2040-02-29 20:01:02", &local);

@@ -27,6 +27,10 @@ struct ConverterCloser {
     void operator()(iconv_t converter) const { iconv_close(converter); }
 };
 
+void tellUnconverted(int error, const char* rest) {
+    printError("iconv failed!(%d:%s)---%s\n", error, std::strerror(error), rest);
+}
+
 int convert(const std::string& from, const std::string& to, const std::string& input, std::string& output,
             bool tellFailure) {
     if (from.empty() || to.empty()) return -1;
@@ -51,8 +55,7 @@ int convert(const std::string& from, const std::string& to, const std::string& i
     std::size_t restSize = input.size();
     char* end = buffer.get();
     if (iconv(converter.get(), &rest, &restSize, &end, &room) != 0) {
-        const int error = errno;
-        if (tellFailure) printError("iconv failed!(%d:%s)---%s\n", error, std::strerror(error), rest);
+        if (tellFailure) tellUnconverted(errno, rest);
         return -4;
     }
     output.assign(buffer.get(), end);
@@ -128,7 +131,13 @@ std::string utf8ToGbk(const std::string& text) { return convertedOrEmpty(kEncodi
 
 int toUtf16Bytes(const std::string& input, std::string& output, bool bLittleEndian) {
     std::string name;
-    if (getEncodingName(detectEncoding(input), name) < 0) return -1;
+    const EnumEncodingType type = detectEncoding(input);
+    if (getEncodingName(type, name) < 0) return -1;
+    // iconv drops the tag characters (from U+E0000) without a word, and a path would then name another file.
+    if (const std::size_t tag = input.find("\xF3\xA0"); type == kEncodingUtf8 && tag != input.npos) {
+        tellUnconverted(EILSEQ, &input[tag]);
+        return -4 - 32;
+    }
     const int result = iconvConvert(name, wideEncodingName(bLittleEndian), input, output);
     return result < 0 ? result - 32 : 0;
 }

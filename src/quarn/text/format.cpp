@@ -43,10 +43,13 @@ std::optional<std::string> printNumber(const Conversion& conversion, const Forma
         if (isOneOf(conversion.letter, L"di"))
             return printValue(conversion, "ll", static_cast<long long>(high) >> unused);
         if (isOneOf(conversion.letter, L"ouxX")) return printValue(conversion, "ll", high >> unused);
-    } else if (const auto* real = std::get_if<long double>(&argument.value)) {
-        if (isOneOf(conversion.letter, L"aAeEfFgG")) return printValue(conversion, "L", *real);
-    } else if (const auto* pointer = std::get_if<const void*>(&argument.value)) {
-        if (conversion.letter == 'p') return printValue(conversion, "", *pointer);
+    } else if (isOneOf(conversion.letter, L"aAeEfFgG")) {
+        if (const auto* real = std::get_if<double>(&argument.value)) return printValue(conversion, "", *real);
+        if (const auto* real = std::get_if<long double>(&argument.value)) return printValue(conversion, "L", *real);
+    } else if (conversion.letter == 'p') {
+        if (const auto* data = std::get_if<const void*>(&argument.value)) return printValue(conversion, "", *data);
+        if (const auto* text = std::get_if<const char*>(&argument.value)) return printValue(conversion, "", *text);
+        if (const auto* text = std::get_if<const wchar_t*>(&argument.value)) return printValue(conversion, "", *text);
     }
     return std::nullopt;
 }

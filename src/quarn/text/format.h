@@ -22,14 +22,14 @@ struct FormatArgument {
     template <class T, class = std::enable_if_t<std::is_enum_v<T>>>
     FormatArgument(T number) : FormatArgument(static_cast<std::underlying_type_t<T>>(number)) {}
     template <std::floating_point T>
-    FormatArgument(T number) : value(static_cast<long double>(number)) {}
+    FormatArgument(T number) : value(static_cast<std::common_type_t<T, double>>(number)) {}
     FormatArgument(const char* text) : value(text) {}
     FormatArgument(const wchar_t* text) : value(text) {}
     FormatArgument(const std::string& text) : value(text.c_str()) {}
     FormatArgument(const std::wstring& text) : value(text.c_str()) {}
     FormatArgument(const void* pointer) : value(pointer) {}
 
-    std::variant<Integer, long double, const char*, const wchar_t*, const void*> value;
+    std::variant<Integer, double, long double, const char*, const wchar_t*, const void*> value;
 };
 
 std::string formatList(std::string_view pattern, std::initializer_list<FormatArgument> arguments);

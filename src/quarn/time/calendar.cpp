@@ -57,8 +57,20 @@ posix::seconds presentOffset() { return posix::seconds(getUtcOffset()); }
 
 // Every way to give an instant has a `read` and a `write`.
 
-ptime read(const tagDATE_TIME_T& time) { return inCalendar(posix::time_from_string(dateTime2String(time))); }
-ptime read(const std::tm& time) { return inCalendar(posix::time_from_string(dateTime2String(time))); }
+ptime read(const tagDATE_TIME_T& time) {
+    // The date library would take a minus sign for one more separator, and so month -1 for January.
+    if (time.nYear < 0) throw gregorian::bad_year();
+    if (time.nMonth < 0) throw gregorian::bad_month();
+    if (time.nDay < 0) throw gregorian::bad_day_of_month();
+    return inCalendar(posix::time_from_string(dateTime2String(time)));
+}
+
+ptime read(const std::tm& time) {
+    tagDATE_TIME_T record;
+    tmToDateTime(time, record);
+    return read(record);
+}
+
 ptime read(std::int64_t seconds) { return epoch() + posix::seconds(atMost(seconds, kCalendarSeconds)); }
 ptime read(const tagTIME_PAIR_T& time) {
     return read(time.nSeconds) + posix::microseconds(std::max(time.nMicroseconds, 0));

@@ -64,8 +64,10 @@ TEST(Encoding, FailsWithItsCodeAndLeavesTheOutput) {
     std::wstring wide = L"old";
     std::string narrow = "old";
     EXPECT_EQ(toWstring("\x80", wide), -17);
-    EXPECT_THAT(errorsPrintedBy([&] { EXPECT_EQ(toWstring("a😀b", wide), -52); }),
-                MatchesRegex("iconv failed!\\(84:.+\\)---😀b\n"));
+    for (const std::string& rest : {"😀b"s, "\U000E0041b"s}) {
+        EXPECT_THAT(errorsPrintedBy([&] { EXPECT_EQ(toWstring("a" + rest, wide), -52); }),
+                    MatchesRegex("iconv failed!\\(84:.+\\)---" + rest + "\n"));
+    }
     EXPECT_EQ(fromWstring(L"😀", narrow), -36);
     EXPECT_EQ(fromWstring(L"a", narrow, kEncodingUnknown), -1);
     EXPECT_EQ(convertEncoding(kEncodingUnknown, kEncodingUtf8, "a", narrow), -63);

@@ -19,9 +19,10 @@ TEST(Format, AgreesWithPrintf) {
     EXPECT_LIKE_PRINTF("0X%X,0X%X,0X%X,0X%X", 1, 255, INT_MIN, -1);
     EXPECT_LIKE_PRINTF("%d|%5d|%-5d|%05d|%+d|%.3d|%*d|%*d", -7, 7, 7, -7, 7, 7, 4, 7, -4, 7);
     EXPECT_LIKE_PRINTF("%lld|%llu|%zu|%#o|%hhx|%hd", LLONG_MIN, ULLONG_MAX, sizeof(int), 8, -1, 65535);
-    EXPECT_LIKE_PRINTF("%f|%.2e|%g|%8.3f", 1.5, 12345.678, 0.1f, -2.0);
+    EXPECT_LIKE_PRINTF("%f|%.2e|%g|%8.3f|%a|%La", 1.5, 12345.678, 0.1f, -2.0, 1.0, 1.0L);
     EXPECT_LIKE_PRINTF("%s|%6s|%-6s|%.2s|%.*s|%c|%3c|100%%", "a", "bc", "de", "fgh", 1, "ij", 'k', 'l');
-    EXPECT_LIKE_PRINTF("%p", static_cast<void*>(stdout));
+    const char text[] = "a";
+    EXPECT_LIKE_PRINTF("%p|%p", static_cast<void*>(stdout), text);
 }
 
 TEST(Format, TakesNarrowAndWideTextsOfAnyLength) {

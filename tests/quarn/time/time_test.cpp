@@ -67,6 +67,9 @@ TEST(Calendar, RefusesDatesThatDoNotExist) {
         const char* message;
     } cases[] = {{2021, 2, 29, "Day of month is not valid for year\n"},
                  {2021, 13, 1, "Month number is out of range 1..12\n"},
+                 {2021, -1, 1, "Month number is out of range 1..12\n"},
+                 {2021, 1, -1, "Day of month value is out of range 1..31\n"},
+                 {-2021, 1, 1, "Year is out of valid range: 1400..9999\n"},
                  {1399, 1, 1, "Year is out of valid range: 1400..9999\n"}};
     for (const auto& row : cases) {
         EXPECT_EQ(printedBy([&] { EXPECT_EQ(makeDateTime(time, row.year, row.month, row.day, 0, 0, 0, 0), -127); }),
