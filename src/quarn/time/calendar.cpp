@@ -5,6 +5,7 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/numeric/conversion/cast.hpp>
 #include <chrono>
+#include <stdexcept>
 
 #include "platform/clock.h"
 #include "quarn/text/format.h"
@@ -58,10 +59,14 @@ posix::seconds presentOffset() { return posix::seconds(getUtcOffset()); }
 // Every way to give an instant has a `read` and a `write`.
 
 ptime read(const tagDATE_TIME_T& time) {
-    // The date library would take a minus sign for one more separator, and so month -1 for January.
+    // The date library would take a minus sign for one more separator, and so month -1 for January; of a fraction it
+    // would keep the first six digits.
     if (time.nYear < 0) throw gregorian::bad_year();
     if (time.nMonth < 0) throw gregorian::bad_month();
     if (time.nDay < 0) throw gregorian::bad_day_of_month();
+    if (std::min({time.nMinute, time.nSecond, time.nMicrosecond}) < 0 || time.nMicrosecond >= kUsPerSecond) {
+        throw std::out_of_range("Time of day is out of valid range");
+    }
     return inCalendar(posix::time_from_string(dateTime2String(time)));
 }
 

@@ -80,6 +80,8 @@ TEST(Calendar, RefusesDatesThatDoNotExist) {
         EXPECT_EQ(localToEpoch(fields, seconds), -1);
         EXPECT_EQ(makeDateTime(fields, row.year, row.month, row.day, 0, 0, 0), -1);
     }
+    EXPECT_EQ(makeDateTime(time, 2024, 1, 1, 10, -5, 0, 0), -127);
+    EXPECT_EQ(makeDateTime(time, 2024, 1, 1, 10, 5, 0, 1'000'000), -127);
     EXPECT_EQ(dateTime2String(time), "2024-02-29 07:08:09.000010");
 }
 
