@@ -30,9 +30,9 @@ constexpr Reader kReaders[] = {
     {"GIF8", "gif", Cut::EmptyRead},
     {"RIFF", "webp", Cut::Fails},
     {"8BPS", "psd", Cut::ShortRead},
-    {"\x8AMNG", "mng", Cut::ShortRead},
+    {"\x8AMNG", "mng", Cut::Fails},
     {"\0\0\1\0"sv, "ico", Cut::ShortRead},
-    {"P", "ppm", Cut::EmptyRead},
+    {"P", "ppm", Cut::Fails},
     // Most raw files are TIFF files whose first picture is a thumbnail.
     {"II", "raw", Cut::Fails},
     {"MM", "raw", Cut::Fails},
@@ -70,10 +70,25 @@ private:
     bool m_emptyRead = false;
 };
 
+Size sizeOf(QSize size) { return {size.width(), size.height()}; }
+
+/// An icon holds one picture in several sizes, most often with the smallest first.
+void chooseLargest(QImageReader& reader) {
+    int largest = 0;
+    std::int64_t mostPixels = 0;
+    for (int index = 0; index < reader.imageCount() && reader.jumpToImage(index); ++index) {
+        const std::int64_t pixels = sizeOf(reader.size()).pixels();
+        if (pixels <= mostPixels) continue;
+        mostPixels = pixels;
+        largest = index;
+    }
+    reader.jumpToImage(largest);
+}
+
 Picture flattened(QImage image) {
     if (image.format() != QImage::Format_RGB32) image.convertTo(QImage::Format_ARGB32);
     const bool opaque = !image.hasAlphaChannel();
-    Picture picture({image.width(), image.height()});
+    Picture picture(sizeOf(image.size()));
     for (int y = 0; y < picture.height(); ++y) {
         const auto* in = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         std::uint8_t* out = picture.row(y);
@@ -98,8 +113,9 @@ Picture decodeWithQt(std::string_view file) {
         reader.setAutoTransform(true);
         if (!reader.canRead()) continue;
 
+        if (candidate.format == "ico"sv) chooseLargest(reader);
         const QSize size = reader.size();
-        if (size.isValid() && !Picture::canHold({size.width(), size.height()})) return {};
+        if (size.isValid() && !Picture::canHold(sizeOf(size))) return {};
         input.forget();
         QImage image = reader.read();
         if (input.shows(candidate.cut)) return {};
