@@ -32,6 +32,9 @@ PyStatus initialise() {
     PyPreConfig preConfig;
     PyPreConfig_InitIsolatedConfig(&preConfig);
     preConfig.utf8_mode = 1;
+#ifdef __SANITIZE_ADDRESS__
+    preConfig.allocator = PYMEM_ALLOCATOR_MALLOC;  // The sanitizer cannot see into Python's own pools.
+#endif
     PyStatus status = Py_PreInitialize(&preConfig);
     if (PyStatus_Exception(status)) return status;
 

@@ -109,6 +109,10 @@ Path('in/text').write_text('Please make a logo of this.')
 Path('in/huge-gif').write_bytes(b'GIF89a\xff\x7f\xff\x7f' + encoded(card(), 'GIF')[10:])
 bmp, jpeg = encoded(card(), 'BMP'), encoded(card(), 'JPEG')
 Path('in/huge-bmp').write_bytes(bmp[:18] + struct.pack('<ii', 30000, 30000) + bmp[26:])
+tga = encoded(card(), 'TGA', compression='tga_rle')
+Path('in/huge-tga').write_bytes(tga[:12] + struct.pack('<HH', 30000, 30000) + tga[16:])
+Path('in/huge-mng').write_bytes(mng(card(), frame=(93, 1 << 30)))
+Path('in/corrupt-mng').write_bytes(mng(card())[:700] + bytes(9) + mng(card())[709:])
 Path('in/huge-jpeg').write_bytes(jpeg.replace(struct.pack('>BHH', 8, 26, 37), struct.pack('>BHH', 8, 65000, 65000)))
 )");
     ASSERT_EQ(mkfifo("in/pipe", 0600), 0);

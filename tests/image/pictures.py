@@ -71,11 +71,11 @@ def psd(picture):
     return header + bytes(3 * 4 + 2) + b"".join(plane.tobytes() for plane in picture.split())
 
 
-def mng(picture):
+def mng(picture, frame=None):
     def chunk(body):
         return struct.pack(">I", len(body) - 4) + body + struct.pack(">I", zlib.crc32(body))
 
-    header = chunk(b"MHDR" + struct.pack(">7I", *picture.size, 1, 0, 0, 0, 1))
+    header = chunk(b"MHDR" + struct.pack(">7I", *(frame or picture.size), 1, 0, 0, 0, 1))
     return b"\x8aMNG\r\n\x1a\n" + header + encoded(picture, "PNG")[8:] + chunk(b"MEND")
 
 

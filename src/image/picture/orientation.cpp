@@ -1,8 +1,7 @@
-#include <algorithm>
 #include <cstring>
 
 #include "image/picture/codecs.h"
-#include "quarn/text/bytes.h"
+#include "image/picture/fields.h"
 
 namespace image {
 namespace {
@@ -16,25 +15,17 @@ struct Turn {
 constexpr Turn kTurns[] = {{false, false, false}, {false, true, false}, {false, true, true}, {false, false, true},
                            {true, false, false},  {true, false, true},  {true, true, true},  {true, true, false}};
 
-/// The number at `offset`, or 0 when `bytes` end before it does.
-template <class Word>
-std::size_t numberAt(std::string_view bytes, std::size_t offset, bool bigEndian) {
-    if (offset + sizeof(Word) > bytes.size()) return 0;
-    return bigEndian ? quarn::loadBigEndian<Word>(&bytes[offset]) : quarn::loadLittleEndian<Word>(&bytes[offset]);
-}
-
 std::string_view exifOfPng(std::string_view file) {
-    for (std::size_t at = 8; at + 8 <= file.size();) {
-        const std::size_t length = numberAt<std::uint32_t>(file, at, true);
-        if (file.substr(at + 4, 4) == "eXIf") return file.substr(at + 8, length);
-        at += 8 + length + 4;
+    PngChunks chunks(file);
+    while (const auto chunk = chunks.next()) {
+        if (chunk->type == "eXIf") return chunk->data;
     }
     return {};
 }
 
 std::string_view exifOfWebP(std::string_view file) {
     for (std::size_t at = 12; at + 8 <= file.size();) {
-        const std::size_t length = numberAt<std::uint32_t>(file, at + 4, false);
+        const std::size_t length = numberAt<std::uint32_t>(file, at + 4, ByteOrder::Little);
         if (file.substr(at, 4) == "EXIF") return file.substr(at + 8, length);
         at += 8 + length + length % 2;
     }
@@ -48,15 +39,15 @@ int exifOrientation(std::string_view exif) {
     constexpr std::size_t kOrientationTag = 0x0112, kEntrySize = 12, kValueOffset = 8;
 
     if (exif.starts_with(kPreamble)) exif.remove_prefix(kPreamble.size());
-    const bool bigEndian = exif.starts_with("MM");
-    if (!bigEndian && !exif.starts_with("II")) return 1;
+    if (!exif.starts_with("MM") && !exif.starts_with("II")) return 1;
+    const ByteOrder order = exif.starts_with("MM") ? ByteOrder::Big : ByteOrder::Little;
 
-    const std::size_t directory = numberAt<std::uint32_t>(exif, 4, bigEndian);
-    const std::size_t count = numberAt<std::uint16_t>(exif, directory, bigEndian);
+    const std::size_t directory = numberAt<std::uint32_t>(exif, 4, order);
+    const std::size_t count = numberAt<std::uint16_t>(exif, directory, order);
     for (std::size_t index = 0; index < count; ++index) {
         const std::size_t entry = directory + 2 + index * kEntrySize;
-        if (numberAt<std::uint16_t>(exif, entry, bigEndian) != kOrientationTag) continue;
-        const std::size_t value = numberAt<std::uint16_t>(exif, entry + kValueOffset, bigEndian);
+        if (numberAt<std::uint16_t>(exif, entry, order) != kOrientationTag) continue;
+        const std::size_t value = numberAt<std::uint16_t>(exif, entry + kValueOffset, order);
         return value >= 1 && value <= std::size(kTurns) ? static_cast<int>(value) : 1;
     }
     return 1;

@@ -1,8 +1,11 @@
+#include <zlib.h>
+
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
 
 #include "image/picture/codecs.h"
+#include "image/picture/fields.h"
 
 namespace image {
 namespace {
@@ -16,10 +19,49 @@ enum class Cut {
     EmptyRead,  ///< It reads ahead, and asks again when there is nothing left.
 };
 
+/// Two numbers of 32 bits, as PNG, MNG and PSD have them. One that is too large becomes negative.
+Size sidesAt(std::string_view bytes, std::size_t offset) {
+    return {static_cast<int>(numberAt<std::uint32_t>(bytes, offset, ByteOrder::Big)),
+            static_cast<int>(numberAt<std::uint32_t>(bytes, offset + 4, ByteOrder::Big))};
+}
+
+/// Whether run lengths could pack a picture of that size into the file.
+bool couldFill(std::string_view file, Size size) {
+    constexpr int kMaxPixelsPerByte = 256;
+    return Picture::canHold(size) && size.pixels() <= kMaxPixelsPerByte * std::ssize(file);
+}
+
+bool isSoundPsd(std::string_view file) { return couldFill(file, sidesAt(file, 14)); }
+
+bool isSoundTga(std::string_view file) {
+    const auto field = [&](std::size_t at) { return numberAt<std::uint16_t>(file, at, ByteOrder::Little); };
+    return couldFill(file, {field(12), field(14)});
+}
+
+bool isSoundPcx(std::string_view file) {
+    const auto field = [&](std::size_t at) { return numberAt<std::uint16_t>(file, at, ByteOrder::Little); };
+    return couldFill(file, {field(8) - field(4) + 1, field(10) - field(6) + 1});
+}
+
+/// libmng does not heed checksums, and crashes on a size that it cannot allocate.
+bool isSoundMng(std::string_view file) {
+    PngChunks chunks(file);
+    while (const auto chunk = chunks.next()) {
+        const std::string_view checked = chunk->checked;
+        if (crc32_z(0, reinterpret_cast<const Bytef*>(checked.data()), checked.size()) != chunk->crc) return false;
+        if (chunk->type.ends_with("HDR") && chunk->type != "DHDR" && !Picture::canHold(sidesAt(chunk->data, 0)))
+            return false;
+        if (chunk->type == "MEND") return true;
+    }
+    return false;
+}
+
 struct Reader {
     std::string_view signature;
     const char* format;
     Cut cut;
+    /// For a reader that does not tell the size before it reads, and believes whatever the header says.
+    bool (*isSound)(std::string_view file) = nullptr;
 };
 
 /// The first that has the file's signature and accepts its header reads it. Left to itself, Qt would offer the file
@@ -29,8 +71,8 @@ constexpr Reader kReaders[] = {
     {"BM", "bmp", Cut::ShortRead},
     {"GIF8", "gif", Cut::EmptyRead},
     {"RIFF", "webp", Cut::Fails},
-    {"8BPS", "psd", Cut::ShortRead},
-    {"\x8AMNG", "mng", Cut::Fails},
+    {"8BPS", "psd", Cut::ShortRead, isSoundPsd},
+    {"\x8AMNG", "mng", Cut::Fails, isSoundMng},
     {"\0\0\1\0"sv, "ico", Cut::ShortRead},
     {"P", "ppm", Cut::Fails},
     // Most raw files are TIFF files whose first picture is a thumbnail.
@@ -39,8 +81,8 @@ constexpr Reader kReaders[] = {
     {"II", "tiff", Cut::Fails},
     {"MM", "tiff", Cut::Fails},
     // These have little or no signature.
-    {"", "tga", Cut::ShortRead},
-    {"\x0A", "pcx", Cut::ShortRead},
+    {"", "tga", Cut::ShortRead, isSoundTga},
+    {"\x0A", "pcx", Cut::ShortRead, isSoundPcx},
     {"", "raw", Cut::Fails},
 };
 
@@ -106,7 +148,7 @@ Picture flattened(QImage image) {
 
 Picture decodeWithQt(std::string_view file) {
     for (const Reader& candidate : kReaders) {
-        if (!file.starts_with(candidate.signature)) continue;
+        if (!file.starts_with(candidate.signature) || (candidate.isSound && !candidate.isSound(file))) continue;
         WatchedInput input(file);
         QImageReader reader(&input, candidate.format);
         reader.setAutoDetectImageFormat(false);

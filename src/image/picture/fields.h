@@ -1,0 +1,51 @@
+// Reading the structure of a picture file that may be cut or corrupt.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "quarn/text/bytes.h"
+
+namespace image {
+
+enum class ByteOrder { Little, Big };
+
+/// The number at `offset`, or 0 when `bytes` end before it does.
+template <class Word>
+Word numberAt(std::string_view bytes, std::size_t offset, ByteOrder order) {
+    if (offset + sizeof(Word) > bytes.size()) return 0;
+    return order == ByteOrder::Big ? quarn::loadBigEndian<Word>(&bytes[offset])
+                                   : quarn::loadLittleEndian<Word>(&bytes[offset]);
+}
+
+/// Walks the chunks of a PNG or MNG file.
+class PngChunks {
+public:
+    struct Chunk {
+        std::string_view type, data;
+        std::string_view checked;  ///< The type and the data, which `crc` covers.
+        std::uint32_t crc;
+    };
+
+    explicit PngChunks(std::string_view file) : m_file(file) {}
+
+    /// None at the end of the file, and for a chunk that runs past it.
+    std::optional<Chunk> next() {
+        const std::size_t length = numberAt<std::uint32_t>(m_file, m_at, ByteOrder::Big);
+        const std::size_t typeAt = m_at + kField, crcAt = typeAt + kField + length;
+        if (crcAt + kField > m_file.size()) return std::nullopt;
+        m_at = crcAt + kField;
+        const std::string_view checked = m_file.substr(typeAt, kField + length);
+        return Chunk{checked.substr(0, kField), checked.substr(kField), checked,
+                     numberAt<std::uint32_t>(m_file, crcAt, ByteOrder::Big)};
+    }
+
+private:
+    static constexpr std::size_t kField = 4;
+
+    std::string_view m_file;
+    std::size_t m_at = 8;  // After the signature.
+};
+
+}  // namespace image
