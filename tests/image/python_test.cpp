@@ -5,6 +5,10 @@
 
 #include "image/fixture.h"
 
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -80,7 +84,12 @@ TEST_F(PythonStep, OnlyThePictureThatTheModuleLeavesCounts) {
 TEST_F(PythonStep, AModuleWithNumpyRunsAfreshOnANewThreadEachTime) {
     useModule("import numpy\ncalls = []\ndef convLogoImg(a, b): calls.append(1); print('calls', numpy.sum(calls))");
     for (int round = 0; round < 3; ++round) {
-        std::thread([&] { EXPECT_EQ(makePaletteLogo(), 0); }).join();
+        std::thread([&] {
+#ifdef __SANITIZE_ADDRESS__
+            const __lsan::ScopedDisabler importingNumpyLeaks;
+#endif
+            EXPECT_EQ(makePaletteLogo(), 0);
+        }).join();
         EXPECT_THAT(m_printed, HasSubstr("calls 1\n"));
         EXPECT_EQ(m_errors, "");
     }

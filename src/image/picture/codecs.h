@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <cstdio>
 #include <string_view>
 
 #include "image/picture/picture.h"
@@ -23,8 +23,7 @@ bool isJpeg(std::string_view file);
 JpegHeader readJpegHeader(std::string_view file);
 /// The picture as it is stored, with both sides divided by `reduction`: 1, 2, 4 or 8.
 Picture decodeJpeg(std::string_view file, int reduction);
-/// Empty when it fails.
-std::string encodeJpeg(const Picture& picture, int quality);
+bool writeJpeg(const Picture& picture, std::FILE* file, int quality);
 
 bool isJpeg2000(std::string_view file);
 Picture decodeJpeg2000(std::string_view file);

@@ -97,34 +97,6 @@ void inkToRgb(const std::vector<JSAMPLE>& inks, bool inverted, std::uint8_t* out
     }
 }
 
-/// Collects what libjpeg writes. It grows ahead of the encoder, so that nothing is thrown through libjpeg.
-class Output : public jpeg_destination_mgr {
-public:
-    Output() : jpeg_destination_mgr{} {
-        init_destination = term_destination = [](j_compress_ptr) {};
-        empty_output_buffer = [](j_compress_ptr codec) -> boolean {
-            ERREXIT(codec, JERR_BUFFER_SIZE);
-            return FALSE;
-        };
-    }
-
-    void makeRoom(std::size_t room) {
-        if (free_in_buffer >= room) return;
-        const std::size_t used = m_bytes.size() - free_in_buffer;
-        m_bytes.resize(used + 2 * room);
-        next_output_byte = reinterpret_cast<JOCTET*>(&m_bytes[used]);
-        free_in_buffer = 2 * room;
-    }
-
-    std::string take() {
-        m_bytes.resize(m_bytes.size() - free_in_buffer);
-        return std::move(m_bytes);
-    }
-
-private:
-    std::string m_bytes;
-};
-
 }  // namespace
 
 bool isJpeg(std::string_view file) { return file.starts_with("\xFF\xD8\xFF"); }
@@ -164,14 +136,11 @@ Picture decodeJpeg(std::string_view file, int reduction) {
     return whole ? picture : Picture();
 }
 
-std::string encodeJpeg(const Picture& picture, int quality) {
-    // A block of 8 x 8 samples never takes more than 512 bytes, and one call writes at most one row of blocks.
-    const std::size_t room = 4096 + (picture.width() / DCTSIZE + 1) * Picture::kChannels * 512;
-    Output output;
+bool writeJpeg(const Picture& picture, std::FILE* file, int quality) {
     Encoder encoder;
-    const bool whole = encoder.attempt([&] {
+    return encoder.attempt([&] {
         jpeg_create_compress(&encoder);
-        encoder.dest = &output;
+        jpeg_stdio_dest(&encoder, file);
         encoder.image_width = picture.width();
         encoder.image_height = picture.height();
         encoder.input_components = Picture::kChannels;
@@ -180,16 +149,13 @@ std::string encodeJpeg(const Picture& picture, int quality) {
         jpeg_set_quality(&encoder, quality, /*force_baseline=*/TRUE);
         encoder.comp_info[0].h_samp_factor = encoder.comp_info[0].v_samp_factor = 1;
 
-        output.makeRoom(room);
         jpeg_start_compress(&encoder, TRUE);
         for (int y = 0; y < picture.height(); ++y) {
             auto* row = const_cast<JSAMPROW>(picture.row(y));
             jpeg_write_scanlines(&encoder, &row, 1);
-            output.makeRoom(room);
         }
         jpeg_finish_compress(&encoder);
     });
-    return whole ? output.take() : std::string();
 }
 
 }  // namespace image

@@ -1,5 +1,7 @@
+#include <climits>
 #include <exception>
 #include <mutex>
+#include <optional>
 
 #include "image/picture/codecs.h"
 #include "platform/file.h"
@@ -11,8 +13,9 @@ namespace {
 /// Empty when there is nothing to read. Only a regular file is opened: a pipe or a device may never answer.
 std::string contentOf(const std::wstring& path) {
     const auto status = platform::fileStatus(path);
+    if (!status || !platform::isRegularFile(*status) || status->st_size > INT_MAX) return {};
     std::string file;
-    if (!status || !platform::isRegularFile(*status) || quarn::readFile(path, file, 0) < 0) return {};
+    if (quarn::readFilePart(path, 0, SEEK_SET, static_cast<int>(status->st_size), file) != 0) return {};
     return file;
 }
 
