@@ -115,9 +115,7 @@ uint64_t crc64Update(uint64_t crc, const void* data, unsigned int length) {
 
 uint64_t crc64Sum(const void* data, unsigned int length) { return crc64Update(0, data, length); }
 
-int xorCheckByte(const char* data, int length, char* pCheck) {
-    return data && length > 0 ? xorInto(std::string_view(data, length), pCheck) : -1;
-}
+int xorCheckByte(const char* data, int length, char* pCheck) { return xorInto(viewOf(data, length), pCheck); }
 
 int xorCheckByte(const std::string& data, char* pCheck) { return xorInto(data, pCheck); }
 

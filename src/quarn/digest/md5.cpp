@@ -124,10 +124,7 @@ int md5Digest(const std::string& data, std::string& digest) {
     return 0;
 }
 
-int md5Raw(const void* data, int length, void* digest) {
-    if (!data || length <= 0) return hashInto("", digest);
-    return hashInto(std::string_view(static_cast<const char*>(data), length), digest);
-}
+int md5Raw(const void* data, int length, void* digest) { return hashInto(viewOf(data, length), digest); }
 
 int md5Raw(const std::string& data, void* digest) { return hashInto(data, digest); }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "quarn/digest/shacore.h"
+#include "quarn/text/bytes.h"
 
 namespace quarn {
 namespace {
@@ -58,7 +59,7 @@ int shaDigestRaw(int nDigest, const void* data, int length, void* digest, int* p
     if (!data || length <= 0 || !digest) return -1;
     const Sha* sha = findSha(nDigest);
     if (!sha || nDigest == 224) return -63;
-    sha->hash(std::string_view(static_cast<const char*>(data), length), digest);
+    sha->hash(viewOf(data, length), digest);
     if (pDigestLength) *pDigestLength = sha->size;
     return 0;
 }

@@ -2,7 +2,6 @@
 
 #include <limits>
 #include <memory>
-#include <vector>
 
 namespace quarn::detail {
 namespace {
@@ -22,11 +21,8 @@ bool ZStream::open(int windowBits) {
 }
 
 bool ZStream::resumeInflating() {
-    std::vector<Bytef> window(std::size_t{1} << MAX_WBITS);
-    uInt size = 0;
-    m_nCode = inflateGetDictionary(&m_stream, window.data(), &size);
-    if (m_nCode == Z_OK) m_nCode = inflateReset(&m_stream);
-    if (m_nCode == Z_OK) m_nCode = inflateSetDictionary(&m_stream, window.data(), size);
+    // Copying the window out and in would cost 64 KiB for each final block, which takes a sender two bytes.
+    m_nCode = inflateResetKeep(&m_stream);
     return m_nCode == Z_OK;
 }
 

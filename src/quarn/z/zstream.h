@@ -46,6 +46,8 @@ public:
     bool hasEnded() const { return m_nCode == Z_STREAM_END; }
     /// Z_BUF_ERROR is no failure: it only asks for more input or more room.
     bool hasFailed() const { return m_nCode != Z_OK && m_nCode != Z_STREAM_END && m_nCode != Z_BUF_ERROR; }
+    /// How many bytes of the last input lay behind the end of the deflate data.
+    std::size_t unreadSize() const { return m_stream.avail_in; }
     /// What zlib answered last.
     int code() const { return m_nCode; }
 

@@ -18,13 +18,20 @@ int convertMessage(detail::ZStream& stream, int windowBits, std::string_view mes
                    std::size_t tailSize, std::size_t maxSize = SIZE_MAX) {
     if (message.empty()) return -1;
     if (!stream.isOpen() && !stream.open(windowBits)) return -2;
-    // A sender may end a message with a final block, and still refer back to it in the next.
-    if (stream.hasEnded() && !stream.resumeInflating()) return -3;
-    auto result = stream.collect(message, Z_SYNC_FLUSH, kPieceSize, maxSize);
-    if (!result) return stream.hasFailed() ? -3 : -4;
-    if (result->size() < tailSize) return -4;
-    result->resize(result->size() - tailSize);
-    out = std::move(*result);
+
+    // A sender may put a final block anywhere in a message, and still refer back to it afterwards.
+    std::string result;
+    do {
+        if (stream.hasEnded() && !stream.resumeInflating()) return -3;
+        const auto part = stream.collect(message, Z_SYNC_FLUSH, kPieceSize, maxSize - result.size());
+        if (!part) return stream.hasFailed() ? -3 : -4;
+        result += *part;
+        message = message.substr(message.size() - stream.unreadSize());
+    } while (stream.hasEnded() && message.size() > kMarkerSize);
+
+    if (result.size() < tailSize) return -4;
+    result.resize(result.size() - tailSize);
+    out = std::move(result);
     return 0;
 }
 

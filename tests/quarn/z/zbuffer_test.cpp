@@ -97,6 +97,23 @@ TEST(ZSync, AMessageRefersBackToTheOneBefore) {
     EXPECT_EQ(out, "Hello");
 }
 
+TEST(ZSync, GoesOnBehindAFinalBlock) {
+    const std::string hello = "f348cdc9c90700", helloAgain = "f200110000";
+    const std::pair<std::string, std::string> messages[] = {
+        {hello + "00", "Hello"},
+        {helloAgain, "Hello"},
+        {hello, "Hello"},  // Some senders leave out the empty block behind a final one.
+        {hello + hello + helloAgain, "HelloHelloHello"},
+    };
+    CSyncInflater inflater;
+    std::string out;
+    for (const auto& [digits, text] : messages) {
+        EXPECT_EQ(inflater.inflate(fromHex(digits) + kSyncMarker, out, text.size()), 0);
+        EXPECT_EQ(out, text) << digits;
+    }
+    EXPECT_EQ(inflater.inflate(fromHex(hello + helloAgain) + kSyncMarker, out, 9), -4);
+}
+
 TEST(ZSync, CarriesLargeMessagesWithinTheChosenWindow) {
     const std::string plain = support::noise(20'000) + support::noise(20'000) + support::noise(70'000, 2);
     const struct {
