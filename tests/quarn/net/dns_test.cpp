@@ -2,35 +2,20 @@
 #include "quarn/net/dns.h"
 
 #include "quarn/net/fixtures.h"
+#include "support/dnsmasq.h"
 #include "support/namespaces.h"
-#include "support/peerprocess.h"
 
 namespace net_test {
 namespace {
 
 using namespace quarn;
+using support::Dnsmasq;
+using support::replaceSystemFile;
 using testing::ElementsAre;
 using Texts = std::vector<std::string>;
 
-/// A real server on port 53 of `address`, which knows only `records`.
-struct Dnsmasq : support::PeerProcess {
-    Dnsmasq(const std::string& address, const std::string& records)
-        : PeerProcess({"/bin/sh", "-c",
-                       "echo 53; exec /usr/sbin/dnsmasq --no-daemon --log-facility=- --conf-file=/dev/null --no-hosts "
-                       "--no-resolv --bind-interfaces --listen-address=" +
-                           address + " " + records + " 2>&1"}) {
-        // It says so once it listens.
-        EXPECT_THAT(readLine(), testing::HasSubstr("started"));
-    }
-};
-
 class Dns : public LeakChecked {
 protected:
-    static void replaceSystemFile(const std::string& name, const std::string& content) {
-        support::put(name, content);
-        support::outputOf("mount --bind " + name + " /etc/" + name);
-    }
-
     int resolve(const std::string& host, int timeout, const Texts& extraServers = {}, bool waitAll = false) {
         return udpDns(host, timeout, addresses, reserved, extraServers, waitAll);
     }

@@ -6,6 +6,8 @@
 #include "quarn/text/base64.h"
 #include "quarn/text/strings.h"
 #include "quarn/websocket/websocketclient.h"
+#include "support/dnsmasq.h"
+#include "support/namespaces.h"
 #include "support/peerprocess.h"
 #include "support/scriptedserver.h"
 #include "support/support.h"
@@ -23,7 +25,7 @@ constexpr int kPatience = 60'000;
 constexpr int kMiB = 1 << 20;
 
 /// A client whose messages a test can wait for. Binary ones are marked with a leading '#'.
-class WebSocket : public testing::Test {
+class WebSocket : public support::InTempFolder {
 protected:
     WebSocket() {
         client.setSendTimeout(kPatience);
@@ -239,6 +241,18 @@ TEST_F(WebSocket, SendsTheRequestAndItsCloseFrames) {
                                       "Sec-WebSocket-Key: [A-Za-z0-9+/]{22}==\r\n"
                                       "Sec-WebSocket-Extensions: permessage-deflate; client_max_window_bits\r\n\r\n"));
     EXPECT_THAT(payloads, testing::ElementsAre("raw", "\x0F\xA0unknown", "\x03\xE8normal", ""));
+}
+
+TEST_F(WebSocket, LooksUpAHostName) {
+    if (!support::inOwnNamespaces()) return;
+    support::replaceSystemFile("resolv.conf", "nameserver 127.0.0.53\n");
+    const support::Dnsmasq names("127.0.0.53", "--host-record=panel.test,127.0.0.1");
+    ScriptedServer server([](Connection& peer) {
+        const std::string request = readRequest(peer);
+        EXPECT_THAT(request, HasSubstr("\r\nHost: panel.test:"));
+        peer.send(replyTo(request));
+    });
+    EXPECT_EQ(client.connect("ws://panel.test:" + std::to_string(server.port()), kPatience), 0);
 }
 
 TEST_F(WebSocket, ABadReplyFailsTheConnectAndLeavesNothingBehind) {
