@@ -124,6 +124,9 @@ TEST_P(WebSocketPeer, ExchangesMessagesFragmentsAndPingsOverTwoConnections) {
         }
         ASSERT_EQ(client.sendText("!fragments"), 0);
         EXPECT_EQ(next(), "one two one two three");
+        // A context that outlived this connection would refer back to this in the first message of the next.
+        ASSERT_EQ(client.sendText("!extensions"), 0);
+        EXPECT_EQ(next(), GetParam().answer);
 
         client.close();
         EXPECT_FALSE(client.isConnected());
