@@ -137,7 +137,7 @@ public class CVarneltCore_CLR
     /// <item><term>-4</term><description>The board type is too long for the package's description.</description></item>
     /// <item><term>-5</term><description>The ".osf3" package failed: the job is empty or already packed, a name does
     /// not fit, the package would reach 2 GiB, or it cannot be written.</description></item>
-    /// <item><term>-6</term><description>The ".osf2" package, which comes first, cannot be written.</description></item>
+    /// <item><term>-6</term><description>The ".osf2" package, the first one, cannot be written.</description></item>
     /// </list></returns>
     /// <exception cref="ArgumentNullException">The string is null.</exception>
     public int makeLogoFile(string sFilePath)

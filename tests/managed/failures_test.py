@@ -36,9 +36,12 @@ class Failures(JobTest):
 
     def test_without_a_catalogue_only_default_units_are_refused(self):
         core = self.start()
-        for text, message in [("<HMI><Series>", "loadfile error: 14"), ("<Other><Series/></Other>", "select_nodes error"),
+        for text, message in [("<HMI><Series>", "loadfile error: 14"),
+                              ("<Other><Series/></Other>", "select_nodes error"),
                               (None, "loadfile error: 1")]:
-            self.put("LogoCfg/HmiSize.xml", text) if text else (self.folder / "LogoCfg/HmiSize.xml").unlink()
+            (self.folder / "LogoCfg/HmiSize.xml").unlink()
+            if text:
+                self.put("LogoCfg/HmiSize.xml", text)
             core.new()
             self.assertEqual(core.printed, f"initDeviceCfg {message}\n")
             self.assertEqual(self.add_default(core), -1)

@@ -76,7 +76,8 @@ class Jobs(JobTest):
         core = self.start()
         self.assertEqual(core.addAppendLogoUnit("KM", "MV", "64x40", self.folder / "b.png"), 0)
         self.assertEqual(core.addDefaultLogoUnit("KM", "KM1", "板😀", "80x48", "Quelle 😀\\图.png", False), 0)
-        self.assertRegex(core.printed, "(?s)^addLogoUnit bIsDefault! sDeviceName = KM1\r\n.*\nm_sDefaultBoard = 板😀\n$")
+        self.assertRegex(core.printed,
+                         "(?s)^addLogoUnit bIsDefault! sDeviceName = KM1\r\n.*\nm_sDefaultBoard = 板😀\n$")
         self.assertEqual(core.addFile2Osf3("b.png", "说明"), 0)
         for name in ["说明", ".hidden", ".\\MV/64x40\\a..b"]:
             self.assertEqual(core.addFile2Osf3("Quelle 😀/说明.txt", name), 0)

@@ -1,4 +1,4 @@
-"""Runs logo jobs through the managed class under Mono. The environment names the build's dist/ and driver.cs's program."""
+"""Runs logo jobs through the managed class under Mono. The environment names dist/ and the built driver.cs."""
 import functools
 import os
 import shutil
