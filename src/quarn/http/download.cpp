@@ -32,6 +32,22 @@ void deleteOrReport(const std::wstring& path, const std::wstring& shownName) {
     print("[ERROR] downloadFile.remove %s error %d(%s)\n", shownName, error, std::strerror(error));
 }
 
+bool isCoded(const CHttpHeader& reply) {
+    const std::string coding = fieldValue(reply, "Content-Encoding");
+    return !coding.empty() && !equalsIgnoreCase(coding, "identity");
+}
+
+/// The fields of an error page say nothing about the resource.
+bool carriesResource(const CHttpHeader& reply) {
+    return statusOf(reply) == detail::kStatusOk || statusOf(reply) == detail::kStatusPartialContent;
+}
+
+/// The 1000 of "Content-Range: bytes 100-149/1000".
+std::optional<std::int64_t> completeLength(const CHttpHeader& reply) {
+    const std::string range = fieldValue(reply, "Content-Range");
+    return detail::parseByteCount(range.substr(range.find('/') + 1));
+}
+
 /// Deletes what downloads of other versions to the same target have left beside `partial`.
 void sweepOtherVersions(const std::wstring& partial) {
     const std::wstring folder = platform::folderPrefix(partial);
@@ -64,6 +80,7 @@ public:
 private:
     std::int64_t resumeOffset() const;
     int getFrom(std::int64_t offset);
+    bool partialHasFullSize() const;
     bool replyIsOtherVersion() const;
     void report(std::int64_t position) const;
     void dropPartial() const;
@@ -125,9 +142,7 @@ int Download::fetch() {
 std::int64_t Download::resumeOffset() const {
     const std::int64_t size = getFileSize64(m_partial);
     if (size <= 0) return 0;
-    const std::string coding = fieldValue(m_reply, "Content-Encoding");
-    const bool plain = coding.empty() || equalsIgnoreCase(coding, "identity");
-    if (plain && size <= m_total.value_or(size)) return size;
+    if (!isCoded(m_reply) && size <= m_total.value_or(size)) return size;
     dropPartial();
     return 0;
 }
@@ -137,6 +152,7 @@ int Download::getFrom(std::int64_t offset) {
         print("set http range error\n");
         return -7;
     }
+    m_reply.clear();
     const int result = m_client.get(m_url, m_partial, m_reply, [this](std::int64_t position) {
         if (replyIsOtherVersion()) return m_client.stop();
         report(position);
@@ -144,19 +160,24 @@ int Download::getFrom(std::int64_t offset) {
     });
 
     // A range that the server finds beyond the end would be refused on every later call too.
-    if (replyIsOtherVersion() || statusOf(m_reply) == detail::kStatusRangeNotSatisfiable) {
+    const bool beyondEnd = statusOf(m_reply) == detail::kStatusRangeNotSatisfiable;
+    // A coded body is of use only as a whole: its check comes last, and no plain bytes fit onto a part of it.
+    const bool codedPart = carriesResource(m_reply) && isCoded(m_reply) && (offset > 0 || result < 0);
+    if (replyIsOtherVersion() || beyondEnd || codedPart) {
         dropPartial();
         return -8;
     }
-    // A server may answer an open-ended range with less than the rest.
-    const bool endsEarly = offset > 0 && getFileSize64(m_partial) < m_total.value_or(0);
-    return result < 0 || endsEarly ? -8 : 0;
+    return result == 0 && (offset == 0 || partialHasFullSize()) ? 0 : -8;
+}
+
+/// A server may answer an open-ended range with less than the rest. True when it has told no size.
+bool Download::partialHasFullSize() const {
+    const auto total = m_total ? m_total : completeLength(m_reply);
+    return !total || getFileSize64(m_partial) == *total;
 }
 
 bool Download::replyIsOtherVersion() const {
-    // The ETag of an error page says nothing about the resource.
-    const int status = statusOf(m_reply);
-    if (status != detail::kStatusOk && status != detail::kStatusPartialContent) return false;
+    if (!carriesResource(m_reply)) return false;
     std::string eTag;
     return m_reply.getHeader("ETag", eTag) == 0 && trimView(eTag) != trimView(m_eTag);
 }

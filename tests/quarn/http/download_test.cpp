@@ -77,7 +77,10 @@ TEST_F(DownloadFile, JoinsOnlyBytesThatBelongTogether) {
     const auto rest = [](const std::string& body, const std::string& tag) {
         return replyWith(body, "Content-Range: bytes 2-" + std::to_string(body.size() + 1) + "/6\r\n" + tag, 206);
     };
-    const Files done = {{"t", "abcdef"}}, dropped = {{"t", "old"}}, kept = {{"t", "old"}, {kPartial, "ab"}};
+    const auto holding = [](const std::string& partial) { return Files{{"t", "old"}, {kPartial, partial}}; };
+    const Files done = {{"t", "abcdef"}}, dropped = {{"t", "old"}}, kept = holding("ab");
+    const std::string zipped = support::outputOf("printf abcdef | gzip");
+    const std::string wrongCheck = zipped.substr(0, zipped.size() - 8) + std::string(8, 'x');
     const struct {
         const char* name;
         std::string partial;
@@ -95,7 +98,13 @@ TEST_F(DownloadFile, JoinsOnlyBytesThatBelongTogether) {
         {"range beyond the end", "abcdef", {kHeadWithoutSize, replyWith("", "", 416)}, -8, dropped},
         {"range ignored", "ab", {kHead, kWhole}, -8, kept},
         {"error page", "ab", {kHead, replyWith("busy", "ETag: page\r\n", 503)}, -8, kept},
-        {"less than the rest", "ab", {kHead, rest("cd", kTag)}, -8, {{"t", "old"}, {kPartial, "abcd"}}},
+        {"less than the rest", "ab", {kHead, rest("cd", kTag)}, -8, holding("abcd")},
+        {"less than the rest, size unknown", "ab", {kHeadWithoutSize, rest("cd", kTag)}, -8, holding("abcd")},
+        {"more than the rest", "ab", {kHead, rest("cdefg", kTag)}, -8, holding("abcdefg")},
+        {"the rest coded", "ab", {kHead, rest("????", kTag + "Content-Encoding: br\r\n")}, -8, dropped},
+        {"the whole coded", "", {kHead, replyWith(zipped, "Content-Encoding: gzip\r\n")}, 0, done},
+        {"coded and damaged", "", {kHead, replyWith(wrongCheck, "Content-Encoding: gzip\r\n")}, -8, dropped},
+        {"no answer to the GET", "ab", {kHead, ""}, -8, kept},
         {"HEAD refused", "ab", {replyWith("", kTag, 404)}, -3, kept},
         {"no ETag", "ab", {replyWith("")}, -4, kept},
     };
