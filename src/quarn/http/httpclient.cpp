@@ -38,7 +38,7 @@ bool cutTail(int fd, std::int64_t end) {
 int CHttpClientV1::requestToFile(int nType, const std::string& sUrl, const std::string& sPath, CHttpHeader& response,
                                  FuncOnProgress funcOnProgress) {
     std::int64_t start = 0, length = 0;
-    getRange(start, length);
+    if (getRange(start, length) < 0) return -1;
     const bool bounded = length > 0;
     std::int64_t position = bounded ? start : std::max<std::int64_t>(start, 0);
 

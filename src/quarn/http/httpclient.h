@@ -18,11 +18,12 @@ public:
     /// Progress is the position in the file. After a complete body without a range, or with an open-ended one, the
     /// file ends where the body does; otherwise what lies behind stays.
     ///
-    /// Returns 0, the failure of the narrow `locateFile64`, or that of `execute` minus 32; -37 is a failed write.
+    /// Returns 0, -1 the range cannot be read, the failure of the narrow `locateFile64`, or that of `execute` minus
+    /// 32. A failed write is a refused piece; a file that cannot be cut or closed gives -37 too.
     int requestToFile(int nType, const std::string& sUrl, const std::string& sPath, CHttpHeader& response,
                       FuncOnProgress funcOnProgress = {});
 
-    /// `nMaxSize` above 0 limits the body. Returns what `execute` does; -5 is a body over the limit.
+    /// `nMaxSize` above 0 limits the body. Returns what `execute` does; a piece over the limit is refused.
     /// After a failure `sBody` holds the pieces that were accepted.
     int requestToString(int nType, const std::string& sUrl, std::string& sBody, int nMaxSize, CHttpHeader& response,
                         FuncOnProgress funcOnProgress = {});

@@ -54,10 +54,10 @@ int CHttpConnector::open(int nType, const std::string& sUrl, CHttpHeader& respon
     if (const int result = buildRequest(nType, url, request); result < 0) return result;
 
     platform::Descriptor socket;
-    const int connected = m_nProxyPort > 0 ? prepareConnect(m_sProxyHost, m_nProxyPort, socket)
-                                           : prepareConnect(url.sHost, url.nPort, socket);
-    if (connected < 0) {
-        print("prepareConnect error %d\n", connected);
+    const std::string& host = hasProxy() ? m_sProxyHost : url.sHost;
+    const int port = hasProxy() ? m_nProxyPort : url.nPort;
+    if (const int result = prepareConnect(host, port, socket, m_nTimeout, m_sInterface); result < 0) {
+        print("prepareConnect error %d\n", result);
         return -9;
     }
     if (const int result = requestServer(socket.get(), request, response); result < 0) {
@@ -79,7 +79,8 @@ int CHttpConnector::resolveHost(const std::string& sHost, std::vector<std::strin
     return vecAddresses.empty() ? -3 : 0;
 }
 
-int CHttpConnector::prepareConnect(const std::string& sHost, int nPort, platform::Descriptor& socket) {
+int CHttpConnector::prepareConnect(const std::string& sHost, int nPort, platform::Descriptor& socket, int nTimeout,
+                                   const std::string& /*sInterface*/) {
     std::vector<std::string> addresses, unused;
     if (isIPv4(sHost)) {
         addresses = {sHost};
@@ -88,7 +89,7 @@ int CHttpConnector::prepareConnect(const std::string& sHost, int nPort, platform
         return -2;
     }
     m_nSocket.close();
-    if (const int result = connectAny(addresses, nPort, m_nTimeout, socket); result < 0) {
+    if (const int result = connectAny(addresses, nPort, nTimeout, socket); result < 0) {
         printError("nonblock connect %d error %d\n", nPort, result);
         return -3;
     }

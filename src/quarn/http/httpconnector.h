@@ -74,6 +74,7 @@ public:
     ///      -2  a HEAD with a body
     ///      -3  an unknown type
     ///      -4  no valid http URL, or a CR, LF or NUL in it, in its parameters or in a field
+    ///      -5  the parameters cannot be joined into a body
     ///      -7  `parseHttpUrl` refuses the URL once the parameters have joined it
     ///      -8  an unknown content type
     ///      -9  resolving or connecting failed
@@ -84,8 +85,8 @@ public:
     int open(int nType, const std::string& sUrl, CHttpHeader& response);
 
     /// The next bytes of the body, without their framing but still in their content coding.
-    /// Returns 1 to `nSize`, 0 at the end, -1 not open or no room, -3 nothing came in time, -4 the connection failed
-    /// or closed early, -5 a chunk has no valid size.
+    /// Returns 1 to `nSize`, 0 at the end, -1 not open or no room, -2 no length is known, -3 nothing came in time,
+    /// -4 the connection failed or closed early, -5 a chunk has no valid size.
     int read(char* pBuffer, int nSize);
 
 protected:
@@ -98,6 +99,7 @@ private:
     static constexpr int kDefaultTimeout = 6000;
     static constexpr int m_nBufferSize = 16384;
 
+    bool hasProxy() const { return m_nProxyPort > 0; }
     bool hasBody() const { return !m_sBodyData.empty() || !m_sBodyFile.empty(); }
 
     // Building the request. These return 0 or the failure of `open`.
@@ -107,7 +109,8 @@ private:
     int buildRequest(int nType, tagHTTP_URL_T& url, CHttpHeader& request);
 
     /// Closes the last connection once the host is known. Returns 0, -2 resolving failed, -3 connecting did.
-    int prepareConnect(const std::string& sHost, int nPort, platform::Descriptor& socket);
+    int prepareConnect(const std::string& sHost, int nPort, platform::Descriptor& socket, int nTimeout,
+                       const std::string& sInterface);
 
     /// Returns 0, -1 no socket, -2 the body file does not open or sending failed, -3 no room to send in time, -4 no
     /// answer in time, -5 sending the body file failed, or the header outlasts the connection or the buffer,

@@ -44,31 +44,24 @@ int CHttpExecutor::deliverBody(const FuncOnOutput& sink) {
 }
 
 int CHttpExecutor::deliverDecodedBody(int nMode, const FuncOnOutput& sink) {
-    // The decoder has one result for bad data and for a sink that refuses; a full disk is not the server's fault.
-    bool refused = false;
-    const auto watchedSink = [&](const char* data, int length) {
-        const int taken = sink(data, length);
-        refused = taken < 0;
-        return taken;
-    };
     CZUncompress decoder(nMode);
-    if (decoder.init(watchedSink, {}, kRawWindowBits) < 0) return -3;
+    if (decoder.init(sink, {}, kRawWindowBits) < 0) return -3;
 
     const int delivered = deliverBody([&](const char* data, int length) {
         const int taken = decoder.update(data, length);
-        if (taken < 0 && !refused) {
+        if (taken < 0) {
             printBufferTrace("quarn/http/httpexecutor", "quarn::CHttpExecutor::execute", "szRecvBuffer",
                              std::string_view(data, length));
         }
         return taken;
     });
-    if (delivered < 0) return delivered == -5 && !refused ? -6 : delivered;
+    if (delivered < 0) return delivered == -5 ? -6 : delivered;
 
-    const int finished = decoder.finish();
-    if (finished >= 0) return 0;
-    if (refused) return -5;
-    print("zcompress finish error %d\n", finished);
-    return -7;
+    if (const int result = decoder.finish(); result < 0) {
+        print("zcompress finish error %d\n", result);
+        return -7;
+    }
+    return 0;
 }
 
 }  // namespace quarn

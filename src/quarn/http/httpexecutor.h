@@ -16,6 +16,7 @@ public:
     ///
     /// Returns 0 (also when stopped), -1 `open` failed, -2 no sink, -3 the decoder cannot be set up, -4 `read` failed,
     /// -5 the sink refused a piece, -6 the body does not decode, -7 its end does not, as when a stop cut it short.
+    /// The decoder stands between a coded body and the sink, so there a refusal gives -6 or -7.
     int execute(int nType, const std::string& sUrl, FuncOnOutput funcOnOutput, CHttpHeader& response);
 
     /// Ends the running `execute` after at most one more piece; a later one is not affected.

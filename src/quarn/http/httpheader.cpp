@@ -18,7 +18,7 @@ using detail::takeUntil;
 using detail::takeWhile;
 
 // clang-format off
-constexpr std::string_view kHeaderNames[] = {
+constexpr const char* kHeaderNames[] = {
     "Accept", "Accept-Charset", "Accept-Encoding", "Accept-Language", "Accept-Ranges", "Authorization", "Age", "Allow",
     "Cache-Control", "Connection", "Cookie", "Content-Length", "Content-Type", "Content-Encoding", "Content-Language",
     "Content-Location", "Content-MD5", "Content-Range", "Content-Disposition", "Date", "Expect", "ETag", "Expires",
@@ -54,12 +54,12 @@ bool readRequestLine(std::string_view line, tagHTTP_HEADER_T& head) {
     const std::string_view method = takeUntil(line, isSpace);
     if (std::ranges::none_of(kMethods, sameAs(method))) return false;
     skipSpace(line);
-    const std::string target(takeUntil(line, isSpace));
+    const std::string_view target = takeUntil(line, isSpace);
     skipSpace(line);
     if (!skipPrefix(line, "HTTP/1.") || !(line.starts_with('0') || line.starts_with('1'))) return false;
 
     head.m_sMethod = method;
-    decodeUrl(target, head.m_sUrl);
+    head.m_sUrl = target;
     head.m_nVersion = line.starts_with('1') ? kHttp11 : kHttp10;
     return true;
 }
@@ -189,9 +189,15 @@ int CHttpHeader::removeHeader(const std::string& sName) {
     return 0;
 }
 
+std::map<std::string, std::string> CHttpHeader::initHeaderNames() {
+    std::map<std::string, std::string> names;
+    for (const std::string name : kHeaderNames) names.emplace(toLower(name), name);
+    return names;
+}
+
 std::string CHttpHeader::canonicalHeaderName(const std::string& sName) {
-    const auto* known = std::ranges::find_if(kHeaderNames, sameAs(sName));
-    return known == std::end(kHeaderNames) ? sName : std::string(*known);
+    const auto known = m_mapHeaderNames.find(toLower(sName));
+    return known == m_mapHeaderNames.end() ? sName : known->second;
 }
 
 int CHttpHeader::getContentDispositionFilename(std::string& sFileName) const {
@@ -213,6 +219,10 @@ int CHttpHeader::parse(const std::string& sText) {
     const std::string_view first = takeLine(rest);
     if (!first.empty() && !readRequestLine(first, head) && !readStatusLine(first, head)) {
         return refuseLine(-2, first, sText);
+    }
+    if (decodeUrl(head.m_sUrl, head.m_sUrl) < 0) {
+        quarn::print("decodeUrl error: %s\n", head.m_sUrl);
+        return -1;
     }
     for (std::string_view line = takeLine(rest); !line.empty(); line = takeLine(rest)) {
         if (!readField(line, head)) return refuseLine(-3, line, sText);

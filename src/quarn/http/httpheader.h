@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <list>
+#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -78,8 +79,8 @@ public:
     int getContentDispositionFilename(std::string& sFileName) const;
 
     /// Replaces the header by all lines of `sText`. Empty lines are skipped, fields are kept as written, and the target
-    /// of a request goes through `decodeUrl`. Returns 0, -2 the first line is no start line, -3 a later one is no
-    /// field.
+    /// of a request goes through `decodeUrl`. Returns 0, -1 that failed, -2 the first line is no start line, -3 a later
+    /// one is no field.
     int parse(const std::string& sText);
 
     /// With the empty line that ends a header.
@@ -87,7 +88,11 @@ public:
     void print() const;
 
 private:
+    static std::map<std::string, std::string> initHeaderNames();
+
     tagHTTP_HEADER_T m_head;
+    /// From the lower-case form of a name to its usual spelling. Inline, so that it is built before any global header.
+    static inline const std::map<std::string, std::string> m_mapHeaderNames = initHeaderNames();
 };
 
 }  // namespace quarn

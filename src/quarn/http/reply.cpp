@@ -65,7 +65,7 @@ int makeETag(int nFirst, std::int64_t nSecond, std::string& sETag) {
 int makeFileResponseHeader(int nStatus, const std::string& sContentType, int nFileSize, int nContentLength,
                            std::int64_t nModified, CHttpHeader& header, const HttpFields* pExtraFields) {
     std::string eTag;
-    makeETag(nFileSize, nModified, eTag);
+    if (makeETag(nFileSize, nModified, eTag) < 0) return -1;
     HttpFields fields = {
         {"Content-Type", sContentType},         {"Content-Length", std::to_string(nContentLength)},
         {"Last-Modified", httpDate(nModified)}, {"ETag", eTag},

@@ -21,7 +21,7 @@ int makeETag(int nFirst, std::int64_t nSecond, std::string& sETag);
 
 /// Sets the status line, the fields that describe a file, one that lets pages of any origin read it, and then
 /// `pExtraFields`, which may be null. `nFileSize` goes into the ETag, so that all parts of a file share one.
-/// Returns 0, or -1 for a text with a CR, LF or NUL, which leaves `header` alone.
+/// Returns 0, or -1 for no ETag or a text with a CR, LF or NUL, which leaves `header` alone.
 int makeFileResponseHeader(int nStatus, const std::string& sContentType, int nFileSize, int nContentLength,
                            std::int64_t nModified, CHttpHeader& header, const HttpFields* pExtraFields);
 

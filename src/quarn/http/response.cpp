@@ -105,6 +105,7 @@ int CHttpConnector::read(char* pBuffer, int nSize) {
 }
 
 int CHttpConnector::readSized(char* pBuffer, int nSize) {
+    if (m_nContentLength < 0) return -2;
     const auto wanted = static_cast<int>(std::min<std::int64_t>(nSize, m_nContentLength - m_nReceived));
     if (wanted == 0) return 0;
 

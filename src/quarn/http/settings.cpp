@@ -161,7 +161,7 @@ int CHttpConnector::placeParams(int nType, tagHTTP_URL_T& url) {
     if (nType != kHttpPost || hasBody()) {
         return parseHttpUrl(url.sUrlNoQuery + '?' + mergedQuery(url.sQuery, m_mapParams), url) < 0 ? -7 : 0;
     }
-    joinUrlParams(m_mapParams, m_sBodyData);
+    if (joinUrlParams(m_mapParams, m_sBodyData) < 0) return -5;
     m_nContentType = kContentForm;
     m_mapParams.clear();
     return 0;
@@ -170,7 +170,7 @@ int CHttpConnector::placeParams(int nType, tagHTTP_URL_T& url) {
 int CHttpConnector::buildRequest(int nType, tagHTTP_URL_T& url, CHttpHeader& request) {
     if (const int result = setFields(url, request); result < 0) return result;
     if (const int result = placeParams(nType, url); result < 0) return result;
-    if (request.setRequestLine(kMethods[nType], m_nProxyPort > 0 ? url.sUrl : url.sPath, kHttp11) < 0) return -4;
+    if (request.setRequestLine(kMethods[nType], hasProxy() ? url.sUrl : url.sPath, kHttp11) < 0) return -4;
     if (!hasBody()) return 0;
 
     std::string contentType;

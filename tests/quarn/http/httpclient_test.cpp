@@ -105,8 +105,8 @@ TEST_F(HttpClient, AStringTakesUpToItsLimitOfDecodedBytes) {
         {replyWith("0123456789"), 9, -5, ""},
         {replyWith("coded", "Content-Encoding: br\r\n"), 0, 0, "coded"},
         {replyWith(support::fromHex("4b4c4a0600"), "Content-Encoding: Deflate\r\n"), 3, 0, "abc"},
-        {replyWith(gzipped("0123456789"), "Content-Encoding: GZIP\r\n"), 9, -5, ""},
-        {replyWith(gzipped(large), "Content-Encoding: gzip\r\n"), 9, -5, ""},
+        {replyWith(gzipped("0123456789"), "Content-Encoding: GZIP\r\n"), 9, -7, ""},
+        {replyWith(gzipped(large), "Content-Encoding: gzip\r\n"), 9, -6, ""},
     };
     for (const auto& [reply, limit, result, expected] : cases) {
         const CannedServer server({reply});

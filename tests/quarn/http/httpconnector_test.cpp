@@ -263,6 +263,20 @@ TEST_F(HttpConnector, WaitsForAServerThatSendsByteByByte) {
     EXPECT_EQ(readBody(), Body("hi", 0));
 }
 
+TEST_F(HttpConnector, ReportsAConnectionThatIsReset) {
+    const auto resetAfterHeader = [](Connection& peer) { peer.readThrough("\r\n\r\n"), peer.resetOnClose(); };
+    const ScriptedServer server({resetAfterHeader, resetAfterHeader});
+    const auto errorsOfRequest = [&] {
+        return support::errorsPrintedBy([&] { EXPECT_EQ(open(urlOf(server.port())), -10); });
+    };
+    EXPECT_EQ(errorsOfRequest(), "request server error -6\n");
+
+    client.setGzip(false);
+    client.setBodyData(std::string(64 << 20, 'x'), kContentText);
+    EXPECT_THAT(errorsOfRequest(),
+                testing::MatchesRegex("tcp send error -1, [0-9]+\\(.+\\)\nrequest server error -2\n"));
+}
+
 TEST_F(HttpConnector, GivesUpOnASilentServer) {
     const auto outcomeOf = [](const std::string& reply) {
         const ScriptedServer server([&](Connection& peer) { peer.send(reply), peer.readToEnd(); });
