@@ -55,9 +55,7 @@ int CHttpConnector::sendWithFile(int nSocket, CHttpHeader& request) const {
     if (locateFile64(m_sBodyFile, true, false, 0, SEEK_SET, &fd, nullptr, &size) < 0) return -2;
     const platform::Descriptor file(fd);
 
-    // For no input the compressor writes a member without deflate data, which other decoders refuse.
-    const bool gzip = m_bGzip && size > 0;
-    if (gzip) {
+    if (m_bGzip) {
         request.setHeader("Transfer-Encoding", "chunked");
         request.setHeader("Content-Encoding", "gzip");
     } else {
@@ -66,7 +64,7 @@ int CHttpConnector::sendWithFile(int nSocket, CHttpHeader& request) const {
     if (const int result = sendHeader(nSocket, request, {}); result < 0) return result;
 
     const auto send = [&](std::string_view bytes) { return sendAll(nSocket, bytes) > 0; };
-    return (gzip ? sendGzipChunks(fd, send) : sendPlain(fd, size, send)) ? 0 : -5;
+    return (m_bGzip ? sendGzipChunks(fd, send) : sendPlain(fd, size, send)) ? 0 : -5;
 }
 
 int CHttpConnector::sendHeader(int nSocket, const CHttpHeader& request, std::string_view body) const {

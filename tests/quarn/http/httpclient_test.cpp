@@ -66,6 +66,8 @@ TEST_F(HttpWithAiohttp, SendsAFormTwiceAndAnEmptyFile) {
     put("empty", "");
     client.reset();
     client.setBodyFile("empty", kContentText);
+    EXPECT_EQ(postArrivesAs(""), "text/plain gzip chunked");
+    client.setGzip(false);
     EXPECT_EQ(postArrivesAs(""), "text/plain - -");
 }
 
