@@ -180,14 +180,20 @@ int sendSome(int socket, const void* data, std::size_t size) {
 
 SendResult sendAll(int socket, std::string_view data, int timeoutMs) {
     std::size_t sent = 0;
+    Deadline deadline = Deadline::in(timeoutMs);
     while (sent < data.size()) {
-        const WaitResult wait = waitWritable(socket, Deadline::in(timeoutMs));
+        const WaitResult wait = waitWritable(socket, deadline);
         if (wait == WaitResult::Failed) return {SendEnd::WaitFailed, sent};
         if (wait == WaitResult::TimedOut) return {SendEnd::TimedOut, sent};
 
         const int count = sendSome(socket, data.data() + sent, data.size() - sent);
         if (count < 0 && !wouldBlock()) return {SendEnd::SendFailed, sent};
-        sent += std::max(count, 0);
+        if (count > 0) {
+            sent += count;
+            deadline = Deadline::in(timeoutMs);
+        } else if (deadline.hasPassed()) {
+            return {SendEnd::TimedOut, sent};  // Short of memory, a socket can be writable and still take nothing.
+        }
     }
     return {SendEnd::Complete, sent};
 }

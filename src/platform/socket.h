@@ -107,7 +107,7 @@ struct SendResult {
     std::size_t sent = 0;
 };
 
-/// Sends everything through a non-blocking socket. Each wait for room may take `timeoutMs`.
+/// Sends everything through a non-blocking socket. It gives up when `timeoutMs` pass without progress.
 SendResult sendAll(int socket, std::string_view data, int timeoutMs);
 
 struct Datagram {

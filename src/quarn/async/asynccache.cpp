@@ -16,20 +16,22 @@ CAsyncCache::~CAsyncCache() { stop(); }
 int CAsyncCache::start(FuncOnConsume funcOnConsume) {
     if (!funcOnConsume) return -1;
     stop();
-    m_bRunning = true;
     try {
         m_worker = std::thread(&CAsyncCache::run, this, std::move(funcOnConsume));
     } catch (const std::system_error&) {
-        m_bRunning = false;
         return -2;
     }
+    m_semStarted.wait();
     return 0;
 }
 
 int CAsyncCache::stop() {
-    if (m_bRunning.exchange(false)) m_semData.post();
-    // Also a worker that its consumer has stopped may still be touching the cache.
-    if (m_worker.joinable()) m_worker.join();
+    // Not `m_bRunning`: also a worker that its consumer has stopped may still be touching the cache.
+    if (!m_worker.joinable()) return 0;
+    m_bRunning = false;
+    m_semData.post();
+    m_semExited.wait();
+    m_worker.join();
     return 0;
 }
 
@@ -63,20 +65,25 @@ std::string CAsyncCache::peekAll() const {
 }
 
 void CAsyncCache::run(const FuncOnConsume& funcOnConsume) {
+    m_bRunning = true;
+    m_semStarted.post();
+    if (serve(funcOnConsume)) print("async cache thread exited\n");
+    m_bRunning = false;
+    m_semExited.post();
+}
+
+bool CAsyncCache::serve(const FuncOnConsume& funcOnConsume) {
     bool bKeptBytes = m_bufWork.getLength() > 0;  // An earlier consumer left them; this one has yet to see them.
     for (bool bLastRound = false; !bLastRound;) {
         // Read before the round, so that whatever was pushed before `stop` is still offered.
         bLastRound = !m_bRunning;
         while (refill() || bKeptBytes) {
             bKeptBytes = false;
-            if (!offer(funcOnConsume)) {
-                m_bRunning = false;
-                return;
-            }
+            if (!offer(funcOnConsume)) return false;
         }
         if (m_bRunning) m_semData.wait();
     }
-    print("async cache thread exited\n");
+    return true;
 }
 
 bool CAsyncCache::refill() {
@@ -88,15 +95,14 @@ bool CAsyncCache::refill() {
 
 bool CAsyncCache::offer(const FuncOnConsume& funcOnConsume) {
     const int nLength = m_bufWork.getLength();
-    int nConsumed = 0;
     bool bStop = false;
-    while (nConsumed < nLength && !bStop) {
-        const int nTaken = funcOnConsume(m_bufWork.getData() + nConsumed, nLength - nConsumed, bStop);
+    while (m_nConsumed < nLength && !bStop) {
+        const int nTaken = funcOnConsume(m_bufWork.getData() + m_nConsumed, nLength - m_nConsumed, bStop);
         if (nTaken <= 0) break;
-        nConsumed += std::min(nTaken, nLength - nConsumed);
+        m_nConsumed += std::min(nTaken, nLength - m_nConsumed);
     }
     const std::lock_guard lock(m_mutex);
-    m_bufWork.skip(nConsumed);
+    m_bufWork.skip(std::exchange(m_nConsumed, 0));
     return !bStop;
 }
 

@@ -45,6 +45,8 @@ public:
 
 private:
     void run(const FuncOnConsume& funcOnConsume);
+    /// Offers and sleeps in turn until `stop`. Returns false when the consumer stops first.
+    bool serve(const FuncOnConsume& funcOnConsume);
     /// Hands pushed bytes to the work buffer. Returns whether there were any, and room for some.
     bool refill();
     /// Offers the work buffer until the consumer takes no more, and drops what it took. Returns false when it stops.
@@ -52,9 +54,12 @@ private:
 
     /// Guards the input buffer and every change of the work buffer, which the worker alone makes.
     mutable std::mutex m_mutex;
+    int m_nConsumed = 0;  ///< Of the work buffer, in the offer under way.
     CByteBuffer m_bufWork;
     CByteBuffer m_bufInput;
+    CSemaphoreEx m_semStarted;
     CSemaphoreEx m_semData;
+    CSemaphoreEx m_semExited;
     std::atomic<bool> m_bRunning = false;
     std::thread m_worker;
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <utility>
 
 namespace quarn {
 
@@ -9,57 +11,55 @@ CSemaphoreEx::CSemaphoreEx(int nMaxCount) : m_nMaxCount(std::max(nMaxCount, 1)) 
 
 int CSemaphoreEx::post() {
     const std::lock_guard lock(m_mutex);
-    if (m_bClosed) return -1;
-    if (m_nCount == m_nMaxCount) return -2;
-    ++m_nCount;
+    if (!m_hSemaphore) return -1;
+    if (*m_hSemaphore == m_nMaxCount) return -2;
+    ++*m_hSemaphore;
     m_changed.notify_one();  // Under the lock, because the woken thread may destroy the semaphore.
     return 0;
 }
 
 int CSemaphoreEx::wait(int nMilliseconds) {
     std::unique_lock lock(m_mutex);
-    if (m_bClosed) return -1;
+    const std::shared_ptr<int> pCount = m_hSemaphore;
+    if (!pCount) return -1;
 
-    const std::uint64_t nGeneration = m_nGeneration;
-    const auto isOver = [&] { return m_nCount > 0 || m_nGeneration != nGeneration; };
+    const auto isOver = [&] { return *pCount > 0 || pCount != m_hSemaphore; };
     if (nMilliseconds == -1) {
         m_changed.wait(lock, isOver);
     } else {
         m_changed.wait_for(lock, std::chrono::milliseconds(static_cast<std::uint32_t>(nMilliseconds)), isOver);
     }
-    if (m_nCount == 0 || m_nGeneration != nGeneration) return -2;
-    --m_nCount;
+    if (*pCount == 0 || pCount != m_hSemaphore) return -2;
+    --*pCount;
     return 0;
 }
 
 int CSemaphoreEx::reset(int nMaxCount) {
     const std::lock_guard lock(m_mutex);
     m_nMaxCount = std::max(nMaxCount, 1);
-    beginGeneration(false);
+    replace(std::make_shared<int>(0));
     return 0;
 }
 
 int CSemaphoreEx::reset() {
     const std::lock_guard lock(m_mutex);
-    beginGeneration(false);
+    replace(std::make_shared<int>(0));
     return 0;
 }
 
 int CSemaphoreEx::close() {
     const std::lock_guard lock(m_mutex);
-    beginGeneration(true);
+    replace(nullptr);
     return 0;
 }
 
 bool CSemaphoreEx::isClosed() const {
     const std::lock_guard lock(m_mutex);
-    return m_bClosed;
+    return !m_hSemaphore;
 }
 
-void CSemaphoreEx::beginGeneration(bool bClosed) {
-    m_bClosed = bClosed;
-    m_nCount = 0;
-    ++m_nGeneration;
+void CSemaphoreEx::replace(std::shared_ptr<int> hSemaphore) {
+    m_hSemaphore = std::move(hSemaphore);
     m_changed.notify_all();
 }
 

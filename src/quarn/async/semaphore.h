@@ -1,7 +1,7 @@
 #pragma once
 
 #include <condition_variable>
-#include <cstdint>
+#include <memory>
 #include <mutex>
 
 #include "quarn/time/clock.h"
@@ -40,15 +40,14 @@ public:
     static int makeDeadline(int nClockId, int nMilliseconds, tagCLOCK_TIME_T& deadline);
 
 private:
-    /// Drops the count and fails the waits under way. The caller holds the mutex.
-    void beginGeneration(bool bClosed);
+    /// Fails the waits under way. The caller holds the mutex.
+    void replace(std::shared_ptr<int> hSemaphore);
 
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     int m_nMaxCount;
-    int m_nCount = 0;
-    std::uint64_t m_nGeneration = 0;
-    bool m_bClosed = false;
+    /// The count; null when closed. A wait keeps the one that it began on, and so notices a reset.
+    std::shared_ptr<int> m_hSemaphore = std::make_shared<int>(0);
 };
 
 }  // namespace quarn

@@ -74,12 +74,8 @@ int encodeDnsQuestion(const std::string& sHost, std::string& sQuestion) {
 }
 
 int encodeDnsHeader(const tagDNS_HEADER_T& header, std::string& sOut) {
-    sOut.resize(kHeaderSize);
-    char* pOut = sOut.data();
-    for (const auto field : kHeaderFields) {
-        storeBigEndian(header.*field, pOut);
-        pOut += sizeof(std::uint16_t);
-    }
+    sOut.clear();
+    for (const auto field : kHeaderFields) appendBigEndian(header.*field, sOut);
     return 0;
 }
 

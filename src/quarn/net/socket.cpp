@@ -26,12 +26,19 @@ int createSocket(SocketKind kind, int& nSocket, bool bNonBlocking) {
     return 0;
 }
 
+/// Binds a socket, and leaves address reuse on. It is off while the system chooses a port: a UDP socket might else get
+/// one that another such socket has already.
+bool bindWithReuse(int nSocket, const std::string& sAddress, int nPort) {
+    return setReuseAddr(nSocket, nPort > 0) == 0 && bindSocket(nSocket, sAddress, nPort) == 0 &&
+           setReuseAddr(nSocket, true) == 0;
+}
+
 int createBoundSocket(SocketKind kind, const std::string& sAddress, int nPort, int& nSocket, bool bNonBlocking) {
     int created = -1;
     if (createSocket(kind, created, bNonBlocking) < 0) return -1;
     Descriptor socket(created);
     const bool wantsBinding = !sAddress.empty() || platform::isPort(nPort);
-    if (wantsBinding && bindSocket(socket.get(), sAddress, nPort) < 0) return -3;
+    if (wantsBinding && !bindWithReuse(socket.get(), sAddress, nPort)) return -3;
     nSocket = socket.release();
     return 0;
 }
@@ -70,9 +77,7 @@ int udpBind(int nPort, int* pSocket, int* pLocalPort) {
     if (!platform::isPort(nPort) || !pSocket) return -1;
     Descriptor socket = platform::openSocket(SocketKind::Udp);
     if (!socket) return -2;
-    // With reuse on, the system may choose an ephemeral port that another such socket has already.
-    if (nPort != 0 && setReuseAddr(socket.get(), true) < 0) return -3;
-    if (bindSocket(socket.get(), "", nPort) < 0 || setReuseAddr(socket.get(), true) < 0) return -3;
+    if (!bindWithReuse(socket.get(), "", nPort)) return -3;
     if (pLocalPort) *pLocalPort = getLocalPort(socket.get());
     *pSocket = socket.release();
     return 0;

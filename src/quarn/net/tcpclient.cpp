@@ -20,21 +20,30 @@ CTcpClientBase::~CTcpClientBase() {
 }
 
 int CTcpClientBase::setInetTarget(const std::string& sHost, unsigned nPort) {
-    return platform::isPort(nPort) ? setTarget({true, sHost, static_cast<int>(nPort)}) : -1;
-}
-
-int CTcpClientBase::setUnixTarget(const std::string& sPath) { return setTarget({false, sPath}); }
-
-int CTcpClientBase::setTarget(const Target& target) {
-    if (target.sName.empty()) return -1;
-    if (target == m_target) return 0;
+    if (sHost.empty() || !platform::isPort(nPort)) return -1;
+    if (m_bInetTarget && sHost == m_sHost && std::cmp_equal(nPort, m_nPort)) return 0;
     close();
-    m_target = target;
+    m_sHost = sHost;
+    m_nPort = static_cast<int>(nPort);
+    m_bInetTarget = true;
     return 0;
 }
 
+int CTcpClientBase::setUnixTarget(const std::string& sPath) {
+    if (sPath.empty()) return -1;
+    if (!m_bInetTarget && sPath == m_sUnixPath) return 0;
+    close();
+    m_sUnixPath = sPath;
+    m_bInetTarget = false;
+    return 0;
+}
+
+CTcpClientBase::Target CTcpClientBase::storedTarget() const {
+    return m_bInetTarget ? Target{true, m_sHost, m_nPort} : Target{false, m_sUnixPath};
+}
+
 int CTcpClientBase::connect(int nTimeout, const std::string& /*sText*/) {
-    if (!m_target.sName.empty()) return connectTo(m_target, nTimeout);
+    if (const Target target = storedTarget(); !target.sName.empty()) return connectTo(target, nTimeout);
     close();
     return -127;
 }
@@ -49,7 +58,7 @@ int CTcpClientBase::connectTo(const Target& target, int nTimeout) {
     close();
     platform::Descriptor socket;
     if (const int result = dial(target, nTimeout, nullptr, socket); result < 0) return result;
-    m_socket.reset(std::move(socket));
+    m_nSocket.reset(std::move(socket));
     return 0;
 }
 
@@ -68,40 +77,48 @@ int CTcpClientBase::dial(const Target& target, int nTimeout, const detail::WakeS
 
 int CTcpClientBase::close() {
     stopAutoReceive();
-    m_socket.reset();
+    m_nSocket.reset();
     return 0;
 }
 
-bool CTcpClientBase::isConnected() const { return m_socket.lease() != nullptr; }
+bool CTcpClientBase::isConnected() const { return m_nSocket.lease() != nullptr; }
 
 int CTcpClientBase::recv(char* pBuffer, int nSize, int nTimeout) {
     if (!pBuffer || nSize < 1) return -1;
     if (m_bAutoReceive) return -2;
 
-    const Lease socket = m_socket.lease();
+    const Lease socket = m_nSocket.lease();
     const auto wait = platform::waitReadable(SharedSocket::number(socket), platform::Deadline::in(ioTimeout(nTimeout)));
     if (wait == platform::WaitResult::Failed) return -3;
     if (wait == platform::WaitResult::TimedOut) return 0;
 
     const int count = platform::receiveSome(socket->get(), pBuffer, nSize);
     if (count < 0) return platform::wouldBlock() ? 0 : -4;
-    if (count == 0) m_socket.close(socket);
+    if (count == 0) m_nSocket.close(socket);
     return count;
 }
 
 int CTcpClientBase::send(const char* pData, int nLength, int nTimeout) {
     if (!pData || nLength < 1) return -1;
 
-    const Lease socket = m_socket.lease();
+    const Lease socket = m_nSocket.lease();
     const auto [end, sent] =
         platform::sendAll(SharedSocket::number(socket), std::string_view(pData, nLength), ioTimeout(nTimeout));
     if (end == platform::SendEnd::WaitFailed) return -3;
     if (end != platform::SendEnd::SendFailed) return static_cast<int>(sent);
 
-    // A connection that has replaced this one meanwhile is sound, and stays.
-    if (m_bAutoReconnect && m_socket.lease() == socket) close();
-    m_socket.close(socket);
+    closeAfterFailedSend(socket);
     return -4;
+}
+
+/// A connection that has replaced `socket` meanwhile is sound, and stays; so does its receive thread.
+void CTcpClientBase::closeAfterFailedSend(const Lease& socket) {
+    if (!m_bAutoReconnect || isReceiveThread()) {
+        m_nSocket.close(socket);
+        return;
+    }
+    const std::lock_guard lock(m_threadMutex);
+    if (m_nSocket.close(socket)) stopReceiveThread();
 }
 
 int CTcpClientBase::setConnectTimeout(int nMilliseconds) {

@@ -73,29 +73,30 @@ public:
     /// When the peer closes, the receive thread connects to the target again and goes on; when that fails, or a
     /// receive does, it closes the client and ends. With this switched off it never connects. A lost connection then
     /// stays lost, and a failed `send` neither stops the thread nor waits for it: the thread delivers what had arrived,
-    /// and ends.
+    /// and ends. So it does after a failed `send` of its own callback.
     void setAutoReconnect(bool bEnable) { m_bAutoReconnect = bEnable; }
     /// Called on the receive thread when it ends without having been stopped: after its last chunk, and with
-    /// `isConnected` false.
+    /// `isConnected` false. After a failed `send` that stops the thread, it may or may not be called.
     void setOnConnectionLost(const std::function<void()>& funcOnLost) { m_funcOnLost.set(funcOnLost); }
 
 private:
     using Lease = detail::SharedSocket::Lease;
 
+    /// The receive thread reconnects to a copy, since a stop that failed leaves it running beside a new target.
     struct Target {
         bool bInet = false;
         std::string sName;  ///< The host or the path; empty for no target.
         int nPort = 0;
-
-        bool operator==(const Target&) const = default;
     };
 
-    int setTarget(const Target& target);
+    Target storedTarget() const;
     int connectTo(const Target& target, int nTimeout);
     int dial(const Target& target, int nTimeout, const detail::WakeSocket* pWake, platform::Descriptor& socket) const;
     int ioTimeout(int nTimeout) const { return nTimeout > 0 ? nTimeout : m_nIoTimeout.load(); }
+    void closeAfterFailedSend(const Lease& socket);
 
     bool isReceiveThread() const;
+    int stopReceiveThread();
     int requestStop();
     void joinReceiveThread();
     void runReceiveThread(const Target& target, Lease socket);
@@ -105,15 +106,18 @@ private:
 
     std::atomic<int> m_nConnectTimeout = kDefaultConnectTimeout;
     std::atomic<int> m_nIoTimeout = 3000;
-    Target m_target;
-    detail::SharedSocket m_socket;
+    detail::SharedSocket m_nSocket;
+    std::atomic<bool> m_bInetTarget = false;
+    std::string m_sHost;
+    int m_nPort = 0;
+    std::string m_sUnixPath;
 
     std::atomic<bool> m_bAutoReceive = false;
     std::atomic<bool> m_bAutoReconnect = true;
     std::atomic<bool> m_bStopRequested = false;
     FuncOnOutput m_funcOnOutput;
     CSafeVariable<std::function<void()>> m_funcOnLost;
-    CSafeVariable<std::shared_ptr<const detail::WakeSocket>> m_wakeSocket;
+    CSafeVariable<std::shared_ptr<const detail::WakeSocket>> m_nWakeSocket;
     CSemaphoreEx m_semStarted{1};
     CSemaphoreEx m_semExited{1};
     std::mutex m_threadMutex;  ///< Held to start, stop and join the receive thread, and never by that thread.

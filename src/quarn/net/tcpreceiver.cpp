@@ -36,18 +36,18 @@ int CTcpClientBase::startAutoReceive(FuncOnOutput funcOnOutput) {
     if (m_bAutoReceive) return -127;
     joinReceiveThread();
 
-    m_wakeSocket.set(detail::WakeSocket::open());
-    if (!m_wakeSocket.get()) return -1;
+    m_nWakeSocket.set(detail::WakeSocket::open());
+    if (!m_nWakeSocket.get()) return -1;
     m_funcOnOutput = std::move(funcOnOutput);
     m_bStopRequested = false;
     m_bAutoReceive = true;
     try {
-        m_thread = std::thread(&CTcpClientBase::runReceiveThread, this, m_target, m_socket.lease());
+        m_thread = std::thread(&CTcpClientBase::runReceiveThread, this, storedTarget(), m_nSocket.lease());
         if (m_semStarted.wait(kHandshakeTimeoutMs) == 0) return 0;
         requestStop();
         joinReceiveThread();
     } catch (const std::system_error&) {
-        m_wakeSocket.set(nullptr);
+        m_nWakeSocket.set(nullptr);
         m_bAutoReceive = false;
     }
     return -127;
@@ -59,6 +59,11 @@ int CTcpClientBase::stopAutoReceive() {
         return -3;
     }
     const std::lock_guard lock(m_threadMutex);
+    return stopReceiveThread();
+}
+
+/// The caller holds `m_threadMutex`.
+int CTcpClientBase::stopReceiveThread() {
     if (!m_thread.joinable()) return 0;
     if (const int result = requestStop(); result < 0) return result;
     if (m_semExited.wait(kHandshakeTimeoutMs) < 0) return -3;
@@ -74,7 +79,7 @@ bool CTcpClientBase::isReceiveThread() const { return t_pReceivingFor == this; }
 
 int CTcpClientBase::requestStop() {
     m_bStopRequested = true;
-    const auto wake = m_wakeSocket.get();
+    const auto wake = m_nWakeSocket.get();
     return wake ? wake->wake(kStopWord) : 0;
 }
 
@@ -89,14 +94,14 @@ void CTcpClientBase::joinReceiveThread() {
 void CTcpClientBase::runReceiveThread(const Target& target, Lease socket) {
     t_pReceivingFor = this;
     receiveAndReconnect(target, std::move(socket));
-    m_wakeSocket.set(nullptr);
+    m_nWakeSocket.set(nullptr);
     if (const auto funcOnLost = m_funcOnLost.get(); funcOnLost && !m_bStopRequested) funcOnLost();
     m_bAutoReceive = false;
     m_semExited.post();
 }
 
 void CTcpClientBase::receiveAndReconnect(const Target& target, Lease socket) {
-    const auto wake = m_wakeSocket.get();
+    const auto wake = m_nWakeSocket.get();
     const int timeout = m_nIoTimeout;
     m_semStarted.post();
 
@@ -104,7 +109,7 @@ void CTcpClientBase::receiveAndReconnect(const Target& target, Lease socket) {
     do {
         const bool peerClosed = receiveUntilPeerCloses(detail::SharedSocket::number(socket), timeout, *wake);
         // A close by another thread reads like one by the peer, but is meant to last.
-        if (m_bStopRequested || !m_socket.close(std::exchange(socket, nullptr))) return;
+        if (m_bStopRequested || !m_nSocket.close(std::exchange(socket, nullptr))) return;
         if (!peerClosed || !m_bAutoReconnect || !detail::pause(nextReconnect, wake.get())) return;
         nextReconnect = Deadline::in(kReconnectSpacingMs);
         socket = reconnect(target, *wake);
@@ -131,11 +136,11 @@ bool CTcpClientBase::receiveUntilPeerCloses(int nSocket, int nTimeout, const det
 CTcpClientBase::Lease CTcpClientBase::reconnect(const Target& target, const detail::WakeSocket& wake) {
     platform::Descriptor fresh;
     if (dial(target, 0, &wake, fresh) < 0) return nullptr;
-    Lease socket = m_socket.fill(std::move(fresh));
+    Lease socket = m_nSocket.fill(std::move(fresh));
     // Checked after the socket is in place: a `close` that gave up waiting for this thread has then either seen the
     // socket, or is seen here.
     if (!m_bStopRequested) return socket;
-    m_socket.close(socket);
+    m_nSocket.close(socket);
     return nullptr;
 }
 

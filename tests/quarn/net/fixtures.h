@@ -126,7 +126,7 @@ struct Listener : BoundSocket {
         EXPECT_EQ(connect(filler.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
         EXPECT_TRUE(isReadable(socket.get()));
     }
-    /// Refuses further connects, but keeps the port.
+    /// Refuses further connects. Only a connection accepted before keeps others from taking the port.
     void refuse() const { shutdown(socket.get(), SHUT_RDWR); }
 
     Descriptor filler;

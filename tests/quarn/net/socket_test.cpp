@@ -59,7 +59,7 @@ TEST_F(Sockets, BindOnlyWhereAskedAndNeverToAWrappedPort) {
     }
 }
 
-TEST_F(Sockets, UdpBindGivesEverySocketItsOwnEphemeralPort) {
+TEST_F(Sockets, EveryUdpSocketIsBoundToAnEphemeralPortOfItsOwn) {
     int socket = -1, port = 0;
     EXPECT_EQ(udpBind(65536, &socket, &port), -1);
     EXPECT_EQ(udpBind(0, nullptr, &port), -1);
@@ -67,17 +67,24 @@ TEST_F(Sockets, UdpBindGivesEverySocketItsOwnEphemeralPort) {
     EXPECT_EQ(udpBind(taken.port, &socket, nullptr), -3);
 
     // Enough that ports drawn with repetition would all but surely meet.
-    std::vector<Descriptor> sockets;
-    std::set<int> ports;
-    while (sockets.size() < 700) {
-        ASSERT_EQ(udpBind(0, &socket, &port), 0);
-        sockets.emplace_back(socket);
-        ports.insert(port);
+    for (const bool created : {true, false}) {
+        std::vector<Descriptor> sockets;
+        std::set<int> ports;
+        while (sockets.size() < 700) {
+            ASSERT_EQ(created ? createUdpSocket(kLocal, -1, socket, true) : udpBind(0, &socket, &port), 0);
+            if (created) port = getLocalPort(socket);
+            sockets.emplace_back(socket);
+            ports.insert(port);
+        }
+        EXPECT_EQ(ports.size(), sockets.size()) << created;
+        EXPECT_EQ(optionOf(socket, SOL_SOCKET, SO_REUSEADDR), 1);
+        UdpPeer().send(addressOf(kLocal, port), "x");
+        EXPECT_TRUE(isReadable(socket));
+
+        int second = -1;
+        ASSERT_EQ(udpBind(port, &second, nullptr), 0);
+        closeSocket(second);
     }
-    EXPECT_EQ(ports.size(), sockets.size());
-    EXPECT_EQ(optionOf(socket, SOL_SOCKET, SO_REUSEADDR), 1);
-    UdpPeer().send(addressOf(kLocal, port), "x");
-    EXPECT_TRUE(isReadable(socket));
 }
 
 TEST_F(Sockets, OptionsReachTheSystem) {
@@ -294,6 +301,17 @@ TEST_F(AsyncConnect, ReportsRefusalTimeOutAndCancel) {
     EXPECT_EQ(attempt.cancel(), 0);
     EXPECT_EQ(attempt.result.get(), -127);
     EXPECT_EQ(asyncConnect(kLocal, closed.port, 0, nullptr, attempt.cancel), -1);
+}
+
+TEST_F(AsyncConnect, AWorkerWithoutASocketHasCalledBackWhenTheStartFails) {
+    const int lastFree = Descriptor(socket(AF_INET, SOCK_STREAM, 0)).get();
+    std::atomic<int> code = 0;
+    std::function<int()> cancel;
+    const auto onDone = [&](int result) { code = result; };
+    const DescriptorLimit onlyTheWakeSocket(lastFree + 1);
+    EXPECT_EQ(asyncConnect(kLocal, 1, kPatience, onDone, cancel), -1);
+    EXPECT_EQ(code, -1);
+    EXPECT_FALSE(cancel);
 }
 
 TEST_F(AsyncConnect, CancelRacesTheConnect) {

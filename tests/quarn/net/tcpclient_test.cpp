@@ -116,6 +116,7 @@ TEST_F(TcpClient, ConnectsToAPath) {
 
     ASSERT_EQ(client.setUnixTarget("socket"), 0);
     ASSERT_EQ(client.connect(0, ""), 0);
+    EXPECT_EQ(client.setUnixTarget("socket"), 0);
     EXPECT_EQ(client.send("hello", 5, kPatience), 5);
     EXPECT_EQ(hear(acceptFrom(listening), 5), "hello");
 }
@@ -195,6 +196,18 @@ TEST_F(TcpClient, TheThreadDeliversUntilItIsStopped) {
     say(peer, "direct");
     EXPECT_EQ(client.recv(buffer, sizeof buffer, kPatience), 6);
     EXPECT_EQ(lost.wait(0), -2);
+}
+
+TEST_F(TcpClient, AStopGetsThroughWhileDataKeepsComing) {
+    const Descriptor peer = connect();
+    const auto askForMore = [&](const char*, int) {
+        say(peer, "x");
+        return inbox.sink()("x", 1);
+    };
+    ASSERT_EQ(client.setAutoReceive(true, askForMore), 0);
+    say(peer, "x");
+    inbox.take(10);
+    EXPECT_EQ(client.stopAutoReceive(), 0);
 }
 
 TEST_F(TcpClient, AStrangersDatagramDoesNotStopTheThread) {
@@ -297,6 +310,40 @@ TEST_F(TcpClient, WithoutReconnectAFailedSendLosesNothingThatHadArrived) {
     gate.opened.post();
     EXPECT_EQ(lost.wait(kPatience), 0);
     EXPECT_EQ(inbox.take(0), "first last");
+}
+
+TEST_F(TcpClient, AFailedSendStopsTheThread) {
+    Descriptor peer = connect();
+    ASSERT_EQ(client.setAutoReceive(true, gate.before(inbox.sink())), 0);
+    say(peer, "x");
+    gate.reached.wait();
+    peer.close();
+    const std::jthread opener([&] {
+        eventually([&] { return !client.isConnected(); });
+        gate.opened.post();
+    });
+    EXPECT_EQ(sendUntilFailure(), -4);
+    EXPECT_FALSE(client.isAutoReceive());
+    EXPECT_FALSE(isReadable(listener.socket.get(), 0));
+}
+
+TEST_F(TcpClient, AFailedSendSparesTheConnectionThatReplacesItsOwn) {
+    for (int round = 0; round < 200; ++round) {
+        listener = Listener();  // A reconnect of the last round may stand in the old queue.
+        Gate held;
+        Descriptor peer = connect();
+        ASSERT_EQ(client.setAutoReceive(true, held.before(inbox.sink())), 0);
+        say(peer, "x");
+        held.reached.wait();
+        closeWithReset(std::move(peer));
+        std::jthread sender([&] { client.send("x", 1, kPatience); });
+        const std::jthread opener([&] { held.opened.post(); });
+        EXPECT_EQ(client.connect(kPatience, ""), 0);
+        EXPECT_EQ(client.setAutoReceive(true, inbox.sink()), 0);
+        sender.join();
+        EXPECT_TRUE(client.isConnected() && client.isAutoReceive()) << round;
+        client.close();
+    }
 }
 
 TEST_F(TcpClient, TheCallbackMayClose) {

@@ -46,7 +46,7 @@ TEST_F(TcpConnect, WithoutAPeerItIsClosed) {
     EXPECT_TRUE(CTcpConnect(::socket(AF_INET, SOCK_STREAM, 0)).isClosed());
 }
 
-TEST_F(TcpConnect, AttachClosesOnlyAnotherSocket) {
+TEST_F(TcpConnect, AttachAndInitCloseOnlyAnotherSocket) {
     const Descriptor peer = connect();
     EXPECT_EQ(connection.attach(-5), -1);
     EXPECT_EQ(connection.attach(socket), 0);
@@ -59,7 +59,8 @@ TEST_F(TcpConnect, AttachClosesOnlyAnotherSocket) {
     ASSERT_EQ(unixConnectWithTimeout("socket", connection, kPatience), 0);
     EXPECT_EQ(connection.send("new"), 3);
     EXPECT_EQ(hear(peer, 100), "old");
-    EXPECT_EQ(hear(acceptFrom(listening), 3), "new");
+    EXPECT_EQ(connection.init(-1), 0);
+    EXPECT_EQ(hear(acceptFrom(listening), 100), "new");
 }
 
 TEST_F(TcpConnect, ReceivesAtMost8192BytesAndClosesWithThePeer) {
