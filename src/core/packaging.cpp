@@ -2,6 +2,7 @@
 #include "package/osfpacker.h"
 #include "package/scratch.h"
 #include "platform/file.h"
+#include "platform/folder.h"
 #include "platform/path.h"
 #include "platform/stagedfile.h"
 #include "platform/transfer.h"
@@ -10,6 +11,15 @@ namespace {
 
 constexpr int kOsf3Failed = -5;
 constexpr int kOsf2Failed = -6;
+
+/// Whether making the folders of `path` would also make a missing scratch folder, as with "Temp/../out".
+bool wouldMakeScratchFolder(std::wstring_view path) {
+    if (platform::isFolder(scratch::kFolder)) return false;
+    for (std::size_t end = 1; end < path.size(); ++end) {
+        if (platform::isSeparator(path[end]) && platform::isWithin(path.substr(0, end), scratch::kFolder)) return true;
+    }
+    return false;
+}
 
 /// Two files cannot be replaced in one step, so the earlier ".osf2" is kept at hand until both are in place.
 int commitBoth(platform::StagedFile& osf2, platform::StagedFile& osf3) {
@@ -34,6 +44,8 @@ int CVarneltCore::makeLogoFile(const std::wstring& sFilePath) {
     platform::StagedFile osf3(sFilePath + L".osf3");
     // There the packages would be removed with the scratch folder.
     if (platform::isWithin(osf3.path(), scratch::kFolder)) return -1;
+    // There is nothing to pack, and empty packages must not replace good ones.
+    if (wouldMakeScratchFolder(osf3.path())) return kOsf3Failed;
 
     // Without a default unit, a logo that lies there was left by another job.
     std::map<std::wstring, std::wstring> zipSources;

@@ -84,9 +84,9 @@ public:
     // The packages (packaging.cpp)
 
     /// Writes `sFilePath` + ".osf2" and `sFilePath` + ".osf3", and removes the scratch tree. A failure leaves earlier
-    /// packages and the scratch tree as they were.
+    /// packages and the scratch tree as they were. Without the logo of a default unit, the ".osf2" has no entry.
     /// Returns 0, -1 the path lies in the scratch folder, -6 the ".osf2" package failed, or -1 to -5 as
-    /// `COsfPacker::packOsf3`.
+    /// `COsfPacker::packOsf3`: -5 also when there is no scratch folder or the ".osf3" cannot be put in place.
     int makeLogoFile(const std::wstring& sFilePath);
 
 private:

@@ -50,7 +50,10 @@ public class CVarneltCore_CLR
         failure.ThrowIfAny();
     }
 
-    /// <summary>Converts a picture into a panel model's logo, once for each package.</summary>
+    /// <summary>
+    /// Converts a picture into a panel model's logo, once for each package. The logos of an earlier call are removed
+    /// first, so after -2 or -3 the job may lack one until a call succeeds.
+    /// </summary>
     /// <param name="sSeriesName">The series, exactly as the catalogue spells it.</param>
     /// <param name="sDeviceName">A model of that series.</param>
     /// <param name="sBoardType">The board type that the ".osf3" package names. It is not looked up.</param>
@@ -136,7 +139,8 @@ public class CVarneltCore_CLR
     /// <item><term>-2, -3</term><description>Reserved for a refused kind tag and user key.</description></item>
     /// <item><term>-4</term><description>The board type is too long for the package's description.</description></item>
     /// <item><term>-5</term><description>The ".osf3" package failed: the job is empty or already packed, a name does
-    /// not fit, the package would reach 2 GiB, or it cannot be written.</description></item>
+    /// not fit, the full path of something in "Temp" is too long, the package would reach 2 GiB, or it cannot be
+    /// written.</description></item>
     /// <item><term>-6</term><description>The ".osf2" package, the first one, cannot be written.</description></item>
     /// </list></returns>
     /// <exception cref="ArgumentNullException">The string is null.</exception>

@@ -98,6 +98,16 @@ class Failures(JobTest):
         (self.folder / "Temp").unlink()
         self.assert_completes_a_job(core)
 
+    def test_a_current_folder_that_is_too_deep_loses_nothing_silently(self):
+        # A full path has 259 characters at most: first the logo has none, then "Temp" itself.
+        for length, code in [(252, -5), (255, -1)]:
+            self.folder = self.folder.rename(self.root / ("d" * (length - len(str(self.root.resolve())) - 1)))
+            core = self.start()
+            self.assertEqual(core.addAppendLogoUnit("KM", "Q8", "80x48", "a.png"), 0)
+            self.assert_packing_fails(core, "out", code)
+            core.clearLogoUnit()
+            self.assertFalse((self.folder / "Temp").exists())
+
     def test_names_that_would_leave_the_package_are_refused_before_anything_is_made(self):
         core = self.start()
         before = self.snapshot()
@@ -111,7 +121,8 @@ class Failures(JobTest):
     def test_failed_packing_keeps_the_earlier_packages_and_the_job(self):
         core = self.start()
         self.assert_completes_a_job(core)
-        self.assert_packing_fails(core, "out", -5)
+        for path in ["out", "Temp/../out"]:
+            self.assert_packing_fails(core, path, -5)
 
         self.assertEqual(self.add_default(core, board="B" * 200), 0)
         self.assert_packing_fails(core, "out", -4)
