@@ -1,5 +1,9 @@
 #include "ktpffile/packfile.h"
 
+#include <cstdio>
+#include <utility>
+
+#include "support/failingclose.h"
 #include "support/packages.h"
 
 namespace {
@@ -16,6 +20,26 @@ protected:
 
     CPackFile m_container;
 };
+
+/// As `printedBy`, and calls `interfere` at the first message. In a good run, that comes right after the payload.
+std::string printedWithInterference(const std::function<void()>& action, const std::function<void()>& interfere) {
+    struct Listener {
+        const std::function<void()>& interfere;
+        std::string printed;
+    } listener{interfere, ""};
+    cookie_io_functions_t io{};
+    io.write = [](void* cookie, const char* data, std::size_t size) {
+        Listener& self = *static_cast<Listener*>(cookie);
+        if (self.printed.empty()) self.interfere();
+        self.printed.append(data, size);
+        return static_cast<ssize_t>(size);
+    };
+    std::FILE* const console = std::exchange(stdout, fopencookie(&listener, "w", io));
+    std::setbuf(stdout, nullptr);
+    action();
+    std::fclose(std::exchange(stdout, console));
+    return listener.printed;
+}
 
 TEST_F(PackFile, WritesAFolderWithItsTextsAndUserKey) {
     const std::string description(62, 'd'), info(255, 'i');
@@ -86,6 +110,37 @@ TEST_F(PackFile, AShortWriteFailsAndTheNextAttemptIsWhole) {
 
     EXPECT_EQ(m_container.PackFinish(), 0);
     EXPECT_THAT(listingOf("out/p.osf3"), testing::EndsWith("20000 bytes\n"));
+}
+
+TEST_F(PackFile, AFailureAfterThePayloadIsTold) {
+    put("out/p.osf3", "earlier");
+    std::optional<FileSizeLimit> limit;
+    std::optional<FailingClose> failingClose;
+    // With a hole, which takes neither room nor time.
+    const auto growTo = [](std::uintmax_t size) {
+        for (const auto& file : std::filesystem::directory_iterator("out")) {
+            if (file.path().filename() != "p.osf3") std::filesystem::resize_file(file, size);
+        }
+    };
+    const std::string noFileCheck = "err_writeFileCheck_ktpffile/packfile_268\r\n";
+    const struct {
+        std::function<void()> interfere;
+        int code;
+        std::string message;
+    } cases[] = {
+        {[&] { failingClose.emplace(); }, -4, ""},
+        {[&] { limit.emplace(767); }, -1, "err_writeHeadData_ktpffile/packfile_215\r\n"},
+        {[&] { growTo((1ULL << 31) - 32); }, -1, noFileCheck},
+        {[&] { growTo((1ULL << 32) + 1000); }, -1, noFileCheck},
+    };
+    for (const auto& row : cases) {
+        int code = 0;
+        const std::string printed = printedWithInterference([&] { code = m_container.PackFinish(); }, row.interfere);
+        limit.reset();
+        failingClose.reset();
+        ASSERT_EQ(std::pair(code, printed), std::pair(row.code, "tgza done 768\n" + row.message));
+    }
+    EXPECT_EQ(outputOf("ls -A out; cat out/*"), "p.osf3\nearlier");
 }
 
 }  // namespace
