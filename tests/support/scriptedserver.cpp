@@ -1,9 +1,11 @@
 #include "support/scriptedserver.h"
 
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -57,6 +59,13 @@ bool Connection::send(std::string_view bytes) {
         bytes.remove_prefix(std::max<ssize_t>(count, 0));
     }
     return bytes.empty();
+}
+
+void Connection::awaitArrival() {
+    // No event tells of it, so the queue is looked at every millisecond, until a stop or an error on the socket.
+    pollfd watched[] = {{m_socket, 0, 0}, {m_stopSignal, POLLIN, 0}};
+    int queued = 0;
+    while (ioctl(m_socket, SIOCOUTQ, &queued) == 0 && queued > 0 && poll(watched, std::size(watched), 1) <= 0) continue;
 }
 
 void Connection::resetOnClose() {

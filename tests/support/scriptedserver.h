@@ -26,6 +26,8 @@ public:
 
     /// Sends at once, without waiting for more to fill a packet. False when not all could be sent.
     bool send(std::string_view bytes);
+    /// Waits until the client's system has acknowledged all that was sent, which a reset then cannot take back.
+    void awaitArrival();
     /// Makes the close a reset.
     void resetOnClose();
 

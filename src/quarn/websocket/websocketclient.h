@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -23,7 +24,8 @@ using FuncOnClose = std::function<void(int nUserValue)>;
 /// A client for "ws://" URLs (RFC 6455) with permessage-deflate (RFC 7692). Time-outs are milliseconds.
 ///
 /// One thread owns the client. The message callbacks run on a worker thread; they may send and `close`, but must not
-/// destroy the client. While they are busy the server is held back, and nothing is dropped.
+/// destroy the client. While they are busy, also with a send that waits its turn, the server is held back, and nothing
+/// is dropped. Pings are answered by the client itself.
 ///
 /// A frame above 256 KiB, its header included, or a message above 16 MiB ends the connection with code 1009.
 /// A lost connection stays lost until the next `connect`; the messages that had arrived are still delivered.
@@ -48,10 +50,12 @@ public:
     /// -9 the handshake failed, or the URL holds a CR, LF or NUL.
     int connect(const std::string& sUrl, int nTimeout);
 
-    /// Sends code 1000, releases the connection and calls the close callback, once for each `connect`. Returns 0.
-    /// On a sound connection it waits only for the message callback under way; on a lost one, for all that had arrived.
+    /// Sends code 1000, releases the connection and calls the close callback; without a connection it does nothing.
+    /// On a sound connection it waits for the message callback under way and drops the messages behind it; on a lost
+    /// one it waits until all that had arrived are delivered. Returns 0.
     /// From a message callback it just ends the connection, and leaves the rest to the owner's `close`.
     int close();
+    /// False as soon as the connection is lost or ended, while messages may still be on their way to the callbacks.
     bool isConnected() const { return m_bSending && m_tcpClient.isConnected(); }
 
     // A send that finds the connection gone, or breaks it by sending part of a frame, makes the owner `close`.
@@ -84,6 +88,10 @@ private:
     template <class Write>
     int sendAlone(Write write);
     int sendMessage(int nOpcode, std::string_view payload);
+    int answerPing(const std::string& payload);
+    void holdBackPongs();
+    void sendHeldPongs();
+    int sendPong(const CWebSocketFrame& pong);
     int writeMessage(int nOpcode, std::string_view payload);
     int writeFrame(const CWebSocketFrame& frame, int nTimeout);
     int writeBytes(const char* pData, int nLength, int nTimeout);
@@ -97,7 +105,6 @@ private:
     int takeFrame(std::string_view bytes);
     int handleFrame(CWebSocketFrame frame);
     int handleMessage(CWebSocketFrame message);
-    int answerPing(const std::string& payload);
     int refuseAsTooBig();
 
     FuncOnMessage m_funcOnText;
@@ -115,16 +122,25 @@ private:
     CSemaphoreEx m_semDrained;  ///< Never posted: it is closed when no more bytes will arrive.
 
     std::string m_sKey;
-    detail::DeflateTerms m_deflateTerms;  ///< Written by the worker before it sets `m_bConnected`.
+
+    // What the server's reply allows. Written by the worker before it sets `m_bConnected`.
+    bool m_bDeflate = false;
+    bool m_bKeepContext = true;
+    int m_nWindowBits = kRawWindowBits;
 
     /// Keeps frames apart, and compressed messages in the order of the deflater's context.
     std::mutex m_sendMutex;
     std::optional<CSyncDeflater> m_deflater;  ///< None: the next message starts a new context.
 
+    std::mutex m_pongMutex;  ///< Guards the next two. Taken before `m_sendMutex`.
+    bool m_bOwnerSending = false;
+    std::deque<CWebSocketFrame> m_heldPongs;  ///< To follow the owner's frame.
+
     // The worker's own.
     bool m_bHandshakeDone = false;
     std::optional<CSyncInflater> m_inflater;
-    std::optional<CWebSocketFrame> m_unfinished;  ///< A first fragment, with the payloads that have followed it.
+    const std::string m_sTail{"\x00\x00\xFF\xFF", 4};  ///< The end of a sync flush, which every sender drops.
+    std::optional<CWebSocketFrame> m_unfinished;       ///< A first fragment, with the payloads that have followed it.
 
     // Last, so that their threads end before anything else is destroyed.
     CAsyncCache m_cache{kCacheSize};

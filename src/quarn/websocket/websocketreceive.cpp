@@ -10,8 +10,6 @@ namespace {
 constexpr std::size_t kMaxMessageSize = std::size_t{16} << 20;
 constexpr unsigned short kMessageTooBig = 1009;
 constexpr std::string_view kEndOfHeader = "\r\n\r\n";
-/// The end of a sync flush, which the sender drops from every compressed message.
-constexpr std::string_view kTail("\x00\x00\xFF\xFF", 4);
 
 constexpr int kCacheFull = -3;
 constexpr int kInflatedTooLarge = -4;
@@ -60,7 +58,9 @@ int CWebSocketClient::takeHandshakeReply(std::string_view bytes) {
     reply.parse(std::string(bytes.substr(0, nEnd)));  // A failure leaves it without a status.
     reply.print();
     if (const auto terms = detail::readHandshakeReply(reply, m_sKey)) {
-        m_deflateTerms = *terms;
+        m_bDeflate = terms->bEnabled;
+        m_bKeepContext = terms->bKeepContext;
+        m_nWindowBits = terms->nWindowBits;
         m_bHandshakeDone = true;
         m_bConnected = true;  // Already here, so that the callback for the very first message can answer it.
     } else {
@@ -102,7 +102,7 @@ int CWebSocketClient::handleMessage(CWebSocketFrame message) {
     std::string& payload = message.sPayload;
     if (message.isCompressed()) {
         if (!m_inflater) m_inflater.emplace();
-        payload += kTail;
+        payload += m_sTail;
         const int nResult = m_inflater->inflate(payload, payload, kMaxMessageSize);
         if (nResult == kInflatedTooLarge) return refuseAsTooBig();
         if (nResult < 0) return -1;
@@ -115,14 +115,6 @@ int CWebSocketClient::handleMessage(CWebSocketFrame message) {
         case CWebSocketFrame::kPong: print("ws client recv pong frame\n"); return 0;
         default: return kUnexpectedFrame;
     }
-}
-
-int CWebSocketClient::answerPing(const std::string& payload) {
-    CWebSocketFrame pong;
-    if (pong.initPong(payload) < 0) return -3;
-    if (send(pong, m_nSendTimeout) == 0) return 0;
-    print("ws client send pong frame error\n");
-    return -4;
 }
 
 /// Returns 0.

@@ -1,4 +1,6 @@
 // The client's sends, which come from its owner and from its worker.
+#include <utility>
+
 #include "quarn/text/bytes.h"
 #include "quarn/text/print.h"
 #include "quarn/websocket/websocketclient.h"
@@ -8,16 +10,22 @@ namespace {
 
 /// What the TCP client answers when it is not connected.
 constexpr int kTcpNotConnected = -3;
+/// Of more pings than this the oldest go unanswered, as RFC 6455 allows (section 5.5.3).
+constexpr std::size_t kMaxHeldPongs = 1024;
 
 }  // namespace
 
-/// Runs `write` under the lock, and then closes if it found the connection gone.
+/// Runs `write` under the lock, and then, for the owner, closes if it found the connection gone.
 template <class Write>
 int CWebSocketClient::sendAlone(Write write) {
+    if (!isWorker()) holdBackPongs();
     std::unique_lock lock(m_sendMutex);
     const int nResult = write();
     lock.unlock();
-    if (nResult < 0 && !isConnected() && !isWorker()) close();
+    if (isWorker()) return nResult;
+
+    sendHeldPongs();
+    if (nResult < 0 && !isConnected()) close();
     return nResult;
 }
 
@@ -65,16 +73,49 @@ int CWebSocketClient::sendMessage(int nOpcode, std::string_view payload) {
     return sendAlone([&] {
         const int nResult = writeMessage(nOpcode, payload);
         // No message may refer back to one that the server has not got.
-        if (nResult < 0 || !m_deflateTerms.bKeepContext) m_deflater.reset();
+        if (nResult < 0 || !m_bKeepContext) m_deflater.reset();
         return nResult;
     });
 }
 
+/// The worker must not wait for the owner's frame: that may be waiting for a server which waits for the worker to read.
+int CWebSocketClient::answerPing(const std::string& payload) {
+    CWebSocketFrame pong;
+    if (pong.initPong(payload) < 0) return -3;
+
+    const std::lock_guard lock(m_pongMutex);
+    if (!m_bOwnerSending) return sendPong(pong);
+    if (m_heldPongs.size() == kMaxHeldPongs) m_heldPongs.pop_front();
+    m_heldPongs.push_back(std::move(pong));
+    return 0;
+}
+
+void CWebSocketClient::holdBackPongs() {
+    const std::lock_guard lock(m_pongMutex);
+    m_bOwnerSending = true;
+}
+
+void CWebSocketClient::sendHeldPongs() {
+    const std::lock_guard lock(m_pongMutex);
+    m_bOwnerSending = false;
+    for (const CWebSocketFrame& pong : m_heldPongs) {
+        if (sendPong(pong) < 0) break;
+    }
+    m_heldPongs.clear();
+}
+
+int CWebSocketClient::sendPong(const CWebSocketFrame& pong) {
+    const std::lock_guard lock(m_sendMutex);
+    if (writeFrame(pong, m_nSendTimeout) == 0) return 0;
+    print("ws client send pong frame error\n");
+    return -4;
+}
+
 int CWebSocketClient::writeMessage(int nOpcode, std::string_view payload) {
-    CWebSocketFrame frame(nOpcode, "", m_deflateTerms.bEnabled, true);
+    CWebSocketFrame frame(nOpcode, "", m_bDeflate, true);
     frame.sPayload = payload;
     if (frame.isCompressed()) {
-        if (!m_deflater) m_deflater.emplace(m_deflateTerms.nWindowBits);
+        if (!m_deflater) m_deflater.emplace(m_nWindowBits);
         if (m_deflater->deflate(frame.sPayload, frame.sPayload, true) < 0) return -3;
     }
     const int nResult = writeFrame(frame, m_nSendTimeout);

@@ -1,3 +1,4 @@
+#include <chrono>
 #include <climits>
 #include <deque>
 #include <thread>
@@ -336,7 +337,10 @@ TEST_F(WebSocket, RefusesAnEndlessFrameByItsHeader) {
 
 TEST_F(WebSocket, ASlowCallbackLosesNothing) {
     constexpr int kCount = 100;
-    onMessage = [](const std::string&) { return CSemaphoreEx().wait(2) == 0; };
+    onMessage = [](const std::string&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return 0;
+    };
     ScriptedServer server([](Connection& peer) {
         accept(peer);
         for (int at = 0; at < kCount; ++at) peer.send(textFrame(noise(at * 2000, at)));
@@ -359,7 +363,7 @@ TEST_F(WebSocket, CloseDoesNotWorkOffAFullCache) {
     });
     ASSERT_EQ(connect(server), 0);
     ASSERT_EQ(busy.wait(kPatience), 0);
-    EXPECT_EQ(CSemaphoreEx().wait(100), -2);  // Gives the cache time to fill.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // The cache fills; the test holds even if not.
     client.close();
     EXPECT_TRUE(hasMore());
     EXPECT_FALSE(hasMore());
@@ -385,6 +389,28 @@ TEST_F(WebSocket, ALostConnectionStaysLostButDeliversWhatHadArrived) {
     for (const char* message : {"a", "b", "c"}) EXPECT_EQ(next(), message);
 }
 
+TEST_F(WebSocket, ASendThatFindsTheConnectionGoneLosesNothingBehindAFullCache) {
+    constexpr int kCount = 280;  // A little more than the cache takes while its worker is busy.
+    CSemaphoreEx busy;
+    onMessage = [&](const std::string&) {
+        busy.post();
+        awaitLoss();
+        return 0;
+    };
+    ScriptedServer server([&](Connection& peer) {
+        accept(peer, textFrame(noise(1000, 0)));
+        busy.wait(kPatience);
+        for (int at = 1; at < kCount; ++at) peer.send(textFrame(noise(1000, at)));
+        peer.awaitArrival();
+        peer.resetOnClose();
+    });
+    ASSERT_EQ(connect(server), 0);
+    server.finish();
+    while (client.sendText("anyone?") == 0) continue;
+    EXPECT_THAT(closes, testing::ElementsAre(42));
+    for (int at = 0; at < kCount; ++at) ASSERT_TRUE(next() == noise(1000, at)) << at;
+}
+
 TEST_F(WebSocket, CallbacksMaySendAndClose) {
     onMessage = [&](const std::string& message) {
         EXPECT_EQ(client.sendText(message), 0);
@@ -405,23 +431,51 @@ TEST_F(WebSocket, CallbacksMaySendAndClose) {
     EXPECT_FALSE(hasMore());
 }
 
-TEST_F(WebSocket, APongWaitsForTheFrameUnderWay) {
+TEST_F(WebSocket, PongsWaitForTheFrameUnderWayWithoutHoldingUpDeliveries) {
     const std::string data = noise(16 * kMiB);  // More than the sockets hold, so the send has to wait for room.
     ScriptedServer server([&](Connection& peer) {
         accept(peer);
         const std::string header = peer.read(14);
-        peer.send(frameOf(CWebSocketFrame::kPing, "now"));
+        peer.send(frameOf(CWebSocketFrame::kPing, "one") + frameOf(CWebSocketFrame::kPing, "two"));
+        // Like an echo server, this one reads on only when it has got rid of its own messages.
+        for (int at = 0; at < 128; ++at) peer.send(textFrame(data.substr(0, kMiB / 8)));
         const std::string bytes = header + peer.read(data.size());
         CWebSocketFrame frame;
         frame.parse(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
         EXPECT_TRUE(frame.sPayload == data);
-        frame = readFrame(peer);
-        EXPECT_EQ(frame.opcode, CWebSocketFrame::kPong);
-        EXPECT_EQ(frame.sPayload, "now");
+        for (const char* payload : {"one", "two"}) {
+            frame = readFrame(peer);
+            EXPECT_EQ(frame.opcode, CWebSocketFrame::kPong);
+            EXPECT_EQ(frame.sPayload, payload);
+        }
     });
     ASSERT_EQ(connect(server), 0);
     EXPECT_EQ(client.sendBinary(data), 0);
     server.finish();
+}
+
+TEST_F(WebSocket, NoMessageRefersBackToOneThatTimedOut) {
+    CSemaphoreEx timedOut;
+    std::string last;
+    ScriptedServer server([&](Connection& peer) {
+        accept(peer, "", kDeflateField);
+        timedOut.wait(kPatience);
+        CSyncInflater inflater;
+        for (CWebSocketFrame frame; (frame = readFrame(peer)).isBinary();) {
+            EXPECT_EQ(inflater.inflate(frame.sPayload + fromHex("0000ffff"), last), 0);
+        }
+    });
+    ASSERT_EQ(connect(server), 0);
+    client.setSendTimeout(20);
+    // A socket that reports room takes so small a frame whole.
+    int nSeed = 0;
+    while (client.sendBinary(noise(1000, nSeed)) == 0) ++nSeed;
+    timedOut.post();
+    client.setSendTimeout(kPatience);
+    ASSERT_EQ(client.sendBinary(noise(1000, nSeed)), 0);
+    client.close();
+    server.finish();
+    EXPECT_TRUE(last == noise(1000, nSeed));
 }
 
 TEST_F(WebSocket, AFrameThatIsSentInPartEndsTheConnection) {
