@@ -86,6 +86,7 @@ void mixColumns(const float* mixed, const Filter& filter, int width, float* __re
 
 void roundToBytes(const float* values, std::size_t count, std::uint8_t* __restrict out) {
     for (std::size_t at = 0; at < count; ++at) {
+        // NOLINTNEXTLINE(bugprone-incorrect-roundings): what is negative becomes 0 anyway, and this vectorises.
         const auto level = static_cast<std::int16_t>(values[at] + 0.5f);
         out[at] = std::min<std::int16_t>(std::max<std::int16_t>(level, 0), 255);
     }

@@ -63,7 +63,7 @@ auto locked(lua_State* L, Args... args) {
 #define lua_upvalueid(...) unlocked_upvalueid(__VA_ARGS__)
 #define lua_upvaluejoin(...) unlocked_upvaluejoin(__VA_ARGS__)
 
-#include <lapi.c>
+#include <lapi.c>  // NOLINT(bugprone-suspicious-include)
 
 // clang-format off
 int (lua_absindex)(lua_State* L, int index) { return locked<unlocked_absindex>(L, index); }
