@@ -1,14 +1,32 @@
 // Picture files. The libraries that decode them give libFuzzer no coverage, so the seeds decide how deep it gets there.
+#include <zlib.h>
+
 #include <new>
 
 #include "fuzz/targets.h"
 #include "image/picture/codecs.h"
+#include "image/picture/fields.h"
 #include "image/seriesplusandu.h"
 #include "quarn/text/bytes.h"
 
 namespace fuzz {
+namespace {
 
 using namespace image;
+
+/// Anyone can compute the checksums of a PNG or MNG file, so they are put right.
+std::string withRightChecksums(std::string file) {
+    if (!file.starts_with("\x89PNG") && !file.starts_with("\x8AMNG")) return file;
+    PngChunks chunks(file);
+    while (const auto chunk = chunks.next()) {
+        const std::string_view checked = chunk->checked;
+        const std::uint32_t crc = crc32_z(0, reinterpret_cast<const Bytef*>(checked.data()), checked.size());
+        quarn::storeBigEndian(crc, &file[checked.data() - file.data() + checked.size()]);
+    }
+    return file;
+}
+
+}  // namespace
 
 void ppm(const std::string& input) {
     const std::filesystem::path source = asFile(input), target = source.parent_path() / "logo";
@@ -49,7 +67,7 @@ void jpeg2000(const std::string& input) try { decodeJpeg2000(input); } catch (co
 void picture(const std::string& input) {
     constexpr Size kTarget{5, 3};
     constexpr int kFewPixels = 1 << 16;
-    const Picture source = loadSource(asFile(input).wstring(), kTarget);
+    const Picture source = loadSource(asFile(withRightChecksums(input)).wstring(), kTarget);
     if (source && source.size().pixels() <= kFewPixels) REQUIRE(resized(source, kTarget).size() == kTarget);
 }
 
