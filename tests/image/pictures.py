@@ -126,6 +126,7 @@ def samples():
         ("PCX", [rgb, indexed], {}),
         ("JPEG2000", [rgb, rgba, grey, deep], {}),
         ("JPEG2000", [rgb], {"no_jp2": True}),
+        ("JPEG2000", [rgb], {"tile_size": (16, 16), "num_resolutions": 2}),
     ]
     for number, (form, pictures, options) in enumerate(rows):
         for picture in pictures:
