@@ -71,6 +71,16 @@ def picture_files(*forms):
         yield pictures.encoded(pictures.card(), form, exif=pictures.exif(6))
 
 
+def animations():
+    stored = [b"DEFI\0\1\1\1", b"BASI" + struct.pack(">IIBB3x", 4, 4, 8, 6), b"IEND"]
+    for steps in (
+        [b"TERM\3\0" + struct.pack(">II", 0, 9), b"FRAM\1\0\2\0\2\0" + struct.pack(">IB4i", 0, 0, 0, 9, 0, 9)],
+        [*stored, b"CLON\0\1\0\2", b"MOVE" + struct.pack(">HHBii", 1, 2, 0, 3, 3), b"SHOW\0\1\0\2\0"],
+        [*stored, b"PAST" + struct.pack(">HBiiHBBBiiB4i", 0, 0, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 4, 0, 4)],
+    ):
+        yield pictures.mng(pictures.card().resize((4, 4)), before=steps)
+
+
 SEEDS = {
     "gzip": gzips(),
     "zlib": zlibs(),
@@ -84,7 +94,7 @@ SEEDS = {
     "ppm": [b"P6\n2 2\n255\n" + bytes(range(12)), *picture_files("PPM")],
     "jpeg": picture_files("JPEG"),
     "jpeg2000": picture_files("JPEG2000"),
-    "picture": picture_files(*"PNG JPEG BMP GIF TIFF WEBP ICO PPM TGA PCX PSD MNG DNG".split()),
+    "picture": [*picture_files(*"PNG JPEG BMP GIF TIFF WEBP ICO PPM TGA PCX PSD MNG DNG".split()), *animations()],
 }
 
 for target, seeds in SEEDS.items():

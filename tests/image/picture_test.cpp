@@ -112,6 +112,8 @@ Path('in/huge-bmp').write_bytes(bmp[:18] + struct.pack('<ii', 30000, 30000) + bm
 tga = encoded(card(), 'TGA', compression='tga_rle')
 Path('in/huge-tga').write_bytes(tga[:12] + struct.pack('<HH', 30000, 30000) + tga[16:])
 Path('in/huge-mng').write_bytes(mng(card(), frame=(93, 1 << 30)))
+Path('in/filled-mng').write_bytes(mng(card(), before=[b'BASI' + struct.pack('>IIBB3x', 1 << 30, 93, 8, 6), b'IEND']))
+Path('in/magnified-mng').write_bytes(mng(card(), before=[b'MAGN' + struct.pack('>4xBHH', 1, 60000, 60000)]))
 Path('in/corrupt-mng').write_bytes(mng(card())[:700] + bytes(9) + mng(card())[709:])
 Path('in/huge-jpeg').write_bytes(jpeg.replace(struct.pack('>BHH', 8, 26, 37), struct.pack('>BHH', 8, 65000, 65000)))
 j2k = encoded(card(), 'JPEG2000', no_jp2=True)
@@ -119,6 +121,9 @@ Path('in/jpeg2000-wider-than-its-tiles').write_bytes(j2k[:8] + struct.pack('>I',
 planes = struct.pack('>H', 38 + 3 * 99) + j2k[6:40] + struct.pack('>H', 99) + j2k[42:45] * 99
 blank_tile = bytes.fromhex('ff90 000a 0000 00000000 0001 ff93') + bytes(999) + j2k[-2:]
 Path('in/jpeg2000-of-99-planes').write_bytes(j2k[:4] + planes + j2k[51:j2k.index(b'\xff\x90')] + blank_tile)
+tiny_precincts = bytes.fromhex('ff52 000d 01 00000100 00 04040001 00  ff5c 0004 4040')
+larger = j2k[:8] + struct.pack('>II8x', 99, 99) * 2 + j2k[40:51]
+Path('in/jpeg2000-of-tiny-precincts').write_bytes(larger + tiny_precincts + blank_tile)
 )");
     ASSERT_EQ(mkfifo("in/pipe", 0600), 0);
     for (const fs::path& file : fs::directory_iterator("in")) EXPECT_FALSE(loadPicture(file.wstring())) << file;

@@ -71,11 +71,12 @@ def psd(picture):
     return header + bytes(3 * 4 + 2) + b"".join(plane.tobytes() for plane in picture.split())
 
 
-def mng(picture, frame=None):
+def mng(picture, frame=None, before=()):
     def chunk(body):
         return struct.pack(">I", len(body) - 4) + body + struct.pack(">I", zlib.crc32(body))
 
-    header = chunk(b"MHDR" + struct.pack(">7I", *(frame or picture.size), 1, 0, 0, 0, 1))
+    header = chunk(b"MHDR" + struct.pack(">7I", *(frame or picture.size), 1, 0, 0, 0, 0 if before else 1))
+    header += b"".join(map(chunk, before))
     return b"\x8aMNG\r\n\x1a\n" + header + encoded(picture, "PNG")[8:] + chunk(b"MEND")
 
 
@@ -126,7 +127,7 @@ def samples():
         ("PCX", [rgb, indexed], {}),
         ("JPEG2000", [rgb, rgba, grey, deep], {}),
         ("JPEG2000", [rgb], {"no_jp2": True}),
-        ("JPEG2000", [rgb], {"tile_size": (16, 16), "num_resolutions": 2}),
+        ("JPEG2000", [rgb], {"tile_size": (16, 16), "precinct_size": (8, 8), "num_resolutions": 2}),
     ]
     for number, (form, pictures, options) in enumerate(rows):
         for picture in pictures:
@@ -137,6 +138,8 @@ def samples():
     yield "PPM-text", b"P3\n# note\n37 26 5\n" + digits, rgb.point(lambda value: value // 51 * 51), 45
     yield "PSD", psd(rgb), rgb, 45
     yield "MNG", mng(rgb), rgb, 45
+    idling = [b"LOOP\0\x7f\0\0\0", b"LOOP\1\x7f\0\0\0", b"BACK" + bytes(6), b"ENDL\1", b"ENDL\0"]
+    yield "MNG-idling", mng(rgb, before=idling), rgb, 45
     # Developing a raw file is a matter of taste.
     large = rgb.resize((148, 104), Image.BICUBIC)
     yield "DNG", dng(large), large, 20

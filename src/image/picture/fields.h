@@ -26,7 +26,10 @@ public:
         std::string_view type, data;
         std::string_view checked;  ///< The type and the data, which `crc` covers.
         std::uint32_t crc;
+        std::string_view whole;
     };
+
+    static constexpr std::size_t kSignatureSize = 8;
 
     explicit PngChunks(std::string_view file) : m_file(file) {}
 
@@ -35,17 +38,18 @@ public:
         const std::size_t length = numberAt<std::uint32_t>(m_file, m_at, ByteOrder::Big);
         const std::size_t typeAt = m_at + kField, crcAt = typeAt + kField + length;
         if (crcAt + kField > m_file.size()) return std::nullopt;
-        m_at = crcAt + kField;
+        const std::string_view whole = m_file.substr(m_at, crcAt + kField - m_at);
+        m_at += whole.size();
         const std::string_view checked = m_file.substr(typeAt, kField + length);
         return Chunk{checked.substr(0, kField), checked.substr(kField), checked,
-                     numberAt<std::uint32_t>(m_file, crcAt, ByteOrder::Big)};
+                     numberAt<std::uint32_t>(m_file, crcAt, ByteOrder::Big), whole};
     }
 
 private:
     static constexpr std::size_t kField = 4;
 
     std::string_view m_file;
-    std::size_t m_at = 8;  // After the signature.
+    std::size_t m_at = kSignatureSize;
 };
 
 }  // namespace image

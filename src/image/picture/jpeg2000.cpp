@@ -3,71 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <set>
 #include <span>
 
 #include "image/picture/codecs.h"
-#include "image/picture/fields.h"
+#include "image/picture/jpeg2000layout.h"
 
 namespace image {
 namespace {
-
-using namespace std::string_view_literals;
-
-constexpr std::string_view kContainerSignature = "\0\0\0\x0CjP  \r\n\x87\n"sv;
-constexpr std::string_view kCodestreamSignature = "\xFF\x4F\xFF\x51";
-
-std::size_t shortAt(std::string_view bytes, std::size_t at) {
-    return numberAt<std::uint16_t>(bytes, at, ByteOrder::Big);
-}
-std::size_t longAt(std::string_view bytes, std::size_t at) {
-    return numberAt<std::uint32_t>(bytes, at, ByteOrder::Big);
-}
-
-/// From the start of the codestream to the end of the file; empty when there is none.
-std::string_view codestreamOf(std::string_view file) {
-    if (!file.starts_with(kContainerSignature)) return file;
-    // A box begins with its length and its type. After a length of 1 the real one follows, in 64 bits.
-    for (std::size_t at = 0; at + 16 <= file.size();) {
-        const bool isLong = longAt(file, at) == 1;
-        if (file.substr(at + 4, 4) == "jp2c") return file.substr(at + (isLong ? 16 : 8));
-        at += std::max<std::size_t>(longAt(file, isLong ? at + 12 : at), 8);
-    }
-    return {};
-}
-
-std::size_t tilesAnnounced(std::string_view codestream) {
-    constexpr std::size_t kWidthAt = 8, kTileWidthAt = 24, kTileLeftAt = 32, kVertical = 4;
-    const auto along = [&](std::size_t axis) -> std::size_t {
-        const std::size_t end = longAt(codestream, kWidthAt + axis), start = longAt(codestream, kTileLeftAt + axis);
-        const std::size_t step = longAt(codestream, kTileWidthAt + axis);
-        return step > 0 && end > start ? (end - start + step - 1) / step : 0;
-    };
-    return along(0) * along(kVertical);
-}
-
-std::size_t tilesPresent(std::string_view codestream) {
-    constexpr std::size_t kMarkerSize = 2, kTilePartMarker = 0xFF90, kTileNumberAt = 4, kPartLengthAt = 6;
-    const auto isTilePart = [&](std::size_t at) { return shortAt(codestream, at) == kTilePartMarker; };
-    std::size_t at = kMarkerSize;
-    while (at < codestream.size() && !isTilePart(at)) at += kMarkerSize + shortAt(codestream, at + kMarkerSize);
-
-    std::set<std::size_t> tiles;
-    while (isTilePart(at)) {
-        tiles.insert(shortAt(codestream, at + kTileNumberAt));
-        const std::size_t length = longAt(codestream, at + kPartLengthAt);
-        at += length > 0 ? length : codestream.size();  // The last may leave its length open.
-    }
-    return tiles.size();
-}
-
-/// OpenJPEG leaves a missing tile black. And it sets up every plane of every tile as soon as it reads their numbers,
-/// so that a few bytes could take gigabytes.
-bool isSound(std::string_view codestream) {
-    constexpr std::size_t kPlanesAt = 40, kMaxPlanes = 8;
-    return codestream.starts_with(kCodestreamSignature) && shortAt(codestream, kPlanesAt) <= kMaxPlanes &&
-           tilesPresent(codestream) == tilesAnnounced(codestream);
-}
 
 template <class Object>
 using Owner = std::unique_ptr<Object, void (*)(Object*)>;
@@ -153,17 +95,12 @@ Picture toPicture(const opj_image_t& image) {
 
 }  // namespace
 
-bool isJpeg2000(std::string_view file) {
-    return file.starts_with(kContainerSignature) || file.starts_with(kCodestreamSignature);
-}
-
 Picture decodeJpeg2000(std::string_view file) {
-    if (!isSound(codestreamOf(file))) return {};
+    if (!isSoundJpeg2000(file)) return {};
     Input input{file};
     const Owner<opj_stream_t> stream = streamOver(input);
-    const Owner<opj_codec_t> codec(
-        opj_create_decompress(file.starts_with(kContainerSignature) ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K),
-        opj_destroy_codec);
+    const Owner<opj_codec_t> codec(opj_create_decompress(isJp2Container(file) ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K),
+                                   opj_destroy_codec);
     opj_dparameters_t parameters;
     opj_set_default_decoder_parameters(&parameters);
     if (!stream || !codec || !opj_setup_decoder(codec.get(), &parameters)) return {};

@@ -43,17 +43,28 @@ bool isSoundPcx(std::string_view file) {
     return couldFill(file, {field(8) - field(4) + 1, field(10) - field(6) + 1});
 }
 
-/// libmng does not heed checksums, and crashes on a size that it cannot allocate.
+/// libmng does not heed checksums, and crashes on a size that it cannot allocate: that of a picture in the file, or of
+/// one that it is told to fill (BASI) or to magnify (MAGN).
 bool isSoundMng(std::string_view file) {
     PngChunks chunks(file);
     while (const auto chunk = chunks.next()) {
         const std::string_view checked = chunk->checked;
         if (crc32_z(0, reinterpret_cast<const Bytef*>(checked.data()), checked.size()) != chunk->crc) return false;
-        if (chunk->type.ends_with("HDR") && chunk->type != "DHDR" && !Picture::canHold(sidesAt(chunk->data, 0)))
-            return false;
+        const bool hasSize = (chunk->type.ends_with("HDR") && chunk->type != "DHDR") || chunk->type == "BASI";
+        if ((hasSize && !Picture::canHold(sidesAt(chunk->data, 0))) || chunk->type == "MAGN") return false;
         if (chunk->type == "MEND") return true;
     }
     return false;
+}
+
+/// The first frame needs nothing repeated, and libmng never leaves a loop that shows no frame.
+std::string withoutLoops(std::string_view mng) {
+    std::string once(mng.substr(0, PngChunks::kSignatureSize));
+    PngChunks chunks(mng);
+    while (const auto chunk = chunks.next()) {
+        if (chunk->type != "LOOP" && chunk->type != "ENDL" && chunk->type != "TERM") once += chunk->whole;
+    }
+    return once;
 }
 
 struct Reader {
@@ -149,7 +160,8 @@ Picture flattened(QImage image) {
 Picture decodeWithQt(std::string_view file) {
     for (const Reader& candidate : kReaders) {
         if (!file.starts_with(candidate.signature) || (candidate.isSound && !candidate.isSound(file))) continue;
-        WatchedInput input(file);
+        const std::string rewritten = candidate.format == "mng"sv ? withoutLoops(file) : "";
+        WatchedInput input(rewritten.empty() ? file : rewritten);
         QImageReader reader(&input, candidate.format);
         reader.setAutoDetectImageFormat(false);
         reader.setAutoTransform(true);
