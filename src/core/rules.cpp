@@ -4,15 +4,12 @@
 #include <string_view>
 
 #include "core/varneltcore.h"
+#include "image/pictype.h"
 
 namespace {
 
+using enum image::PicType;
 constexpr int kNoPicType = -1;
-constexpr int kJpeg = 1;
-constexpr int kBitmap = 2;
-constexpr int kResourceImage = 3;
-constexpr int kPalette = 4;
-constexpr int kJpegAsBin = 5;  // The same picture as kJpeg, under the name of the other forms.
 
 /// The names that a rule accepts, with room for the longest list.
 using Names = std::array<const wchar_t*, 7>;

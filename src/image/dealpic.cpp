@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "image/pictype.h"
 #include "image/python.h"
 #include "image/seriesplusandu.h"
 #include "platform/file.h"
@@ -41,11 +42,11 @@ int CDealPic::generateLogo(int& nKmType, int nWidth, int nHeight, std::wstring w
     m_wsPathSrc = std::move(wsPathSrc);
     m_wsPathDst = std::move(wsPathDst);
     switch (m_nPicType) {
-        case 1:
-        case 5: return saveGeneralLogo();
-        case 2: return saveByKMPlus7300();
-        case 3: return saveByFXFQ();
-        case 4: return saveByPlusAndU();
+        case image::kJpeg:
+        case image::kJpegAsBin: return saveGeneralLogo();
+        case image::kBitmap: return saveByKMPlus7300();
+        case image::kResourceImage: return saveByFXFQ();
+        case image::kPalette: return saveByPlusAndU();
         default: return -1;
     }
 }
@@ -105,10 +106,11 @@ int CDealPic::pyGeneratePng() {
 }
 
 std::wstring CDealPic::workFile(std::wstring name) const {
-    // The destination does not exist yet, so only its folder and its name can tell.
+    // As a rule the destination does not exist yet, and then only its folder and its name can tell.
     const std::wstring dstFolder = platform::folderPrefix(m_wsPathDst);
     const auto isDestination = [&] {
-        return m_wsPathDst == dstFolder + name && platform::isSameFile(dstFolder + L".", L".");
+        return platform::isSameFile(name, m_wsPathDst) ||
+               (m_wsPathDst == dstFolder + name && platform::isSameFile(dstFolder + L".", L"."));
     };
     while (platform::isSameFile(name, m_wsPathSrc) || isDestination()) name.insert(0, 1, L'~');
     return name;

@@ -20,9 +20,9 @@ public:
     CDealPic& operator=(const CDealPic&) = delete;
     ~CDealPic();
 
-    /// Writes the logo of picture type `nKmType` to `wsPathDst`, which must not exist: 1 and 5 a JPEG, 2 a BMP,
-    /// 3 a resource image that holds a BMP, 4 a palette file. A failure leaves the destination as it was, and the
-    /// source is never changed. Returns the result of the type's route, or -1 for an empty path or any other type.
+    /// Writes the logo of picture type `nKmType` (pictype.h) to `wsPathDst`, which must not exist. A failure leaves
+    /// the destination as it was, and the source is never changed.
+    /// Returns the result of the type's route, or -1 for an empty path or a number that is no picture type.
     int generateLogo(int& nKmType, int nWidth, int nHeight, std::wstring wsPathSrc, std::wstring wsPathDst);
 
     // The routes, which take the size and the paths of the last `generateLogo`. Each returns 0, -1 its first work

@@ -131,6 +131,11 @@ TEST_F(Converter, AMoveThatFailsLeavesTheDestinationAsItWas) {
         EXPECT_EQ(convert(type, L"source", L"source"), -7) << type;
         EXPECT_EQ(contentOf("source"), noisyPixmap());
     }
+
+    put("logo.bin", "an earlier logo");
+    fs::create_symlink("logo.bin", "link");
+    EXPECT_EQ(convert(3, L"source", L"link"), -7);
+    EXPECT_TRUE(contentOf("link") == "an earlier logo");
 }
 
 TEST_F(Converter, TheSourceAndTheDestinationMayHaveTheNameOfAWorkFile) {

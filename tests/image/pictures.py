@@ -67,7 +67,7 @@ def exif(orientation, byte_order=">"):
 
 
 def psd(picture):
-    header = struct.pack(">4sH6xHIIHH", b"8BPS", 1, 3, picture.height, picture.width, 8, 3)
+    header = struct.pack(">4sH6xHIIHH", b"8BPS", 1, len(picture.mode), picture.height, picture.width, 8, 3)
     return header + bytes(3 * 4 + 2) + b"".join(plane.tobytes() for plane in picture.split())
 
 
@@ -115,7 +115,8 @@ def samples():
         ("BMP", [rgb, indexed, bits], {}),
         ("GIF", [indexed, keyed], {"optimize": False}),
         ("GIF", [indexed], {"save_all": True, "append_images": [indexed.rotate(180)]}),
-        ("TIFF", [rgb, rgba, deep, cmyk, indexed], {}),
+        ("TIFF", [rgb, rgba, rgba.convert("LA"), deep, cmyk, indexed], {}),
+        ("TIFF", [rgb, deep], {"tiffinfo": {271: "A scanner's maker", 272: "Its model"}}),
         ("TIFF", [rgb], {"compression": "tiff_lzw"}),
         ("WEBP", [rgb, rgba], {"lossless": True}),
         ("ICO", [rgba], {"sizes": [rgb.size]}),
@@ -137,6 +138,10 @@ def samples():
     digits = b" ".join(b"%d" % (value // 51) for value in rgb.tobytes())
     yield "PPM-text", b"P3\n# note\n37 26 5\n" + digits, rgb.point(lambda value: value // 51 * 51), 45
     yield "PSD", psd(rgb), rgb, 45
+    yield "PSD-transparent", psd(rgba), on_black(rgba), 45
+    blended = Image.alpha_composite(Image.new("RGBA", rgb.size, "white"), rgba)
+    blended.putalpha(rgba.getchannel("A"))
+    yield "PSD-blended-with-white", psd(blended), on_black(rgba), 45
     yield "MNG", mng(rgb), rgb, 45
     idling = [b"LOOP\0\x7f\0\0\0", b"LOOP\1\x7f\0\0\0", b"BACK" + bytes(6), b"ENDL\1", b"ENDL\0"]
     yield "MNG-idling", mng(rgb, before=idling), rgb, 45

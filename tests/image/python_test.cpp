@@ -18,7 +18,6 @@ using testing::HasSubstr;
 class PythonStep : public PictureTest {
 protected:
     PythonStep() { put("source", noisyPixmap()); }
-    ~PythonStep() override { unsetenv("PYTHONPATH"); }
 
     void useModule(const std::string& text) {
         put("modules/convlogo.py", text);
@@ -32,6 +31,7 @@ protected:
         return result;
     }
 
+    const ScopedVariable m_modulePath{"PYTHONPATH", nullptr};
     std::string m_errors;
 };
 

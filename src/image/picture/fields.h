@@ -19,6 +19,31 @@ Word numberAt(std::string_view bytes, std::size_t offset, ByteOrder order) {
                                    : quarn::loadLittleEndian<Word>(&bytes[offset]);
 }
 
+enum class TiffTag {
+    Photometric = 262,
+    Orientation = 274,
+    PlanarConfiguration = 284,
+    SubDirectories = 330,
+    ExtraSamples = 338,
+};
+
+/// The first 16 bits of a field in the first directory of a TIFF file or of EXIF data. None for other bytes.
+inline std::optional<int> tiffField(std::string_view tiff, TiffTag tag) {
+    using namespace std::string_view_literals;
+    constexpr std::size_t kEntrySize = 12, kValueOffset = 8;
+    if (!tiff.starts_with("MM\0*"sv) && !tiff.starts_with("II*\0"sv)) return std::nullopt;
+    const ByteOrder order = tiff.starts_with("MM") ? ByteOrder::Big : ByteOrder::Little;
+
+    const std::size_t directory = numberAt<std::uint32_t>(tiff, 4, order);
+    const std::size_t count = numberAt<std::uint16_t>(tiff, directory, order);
+    for (std::size_t index = 0; index < count; ++index) {
+        const std::size_t entry = directory + 2 + index * kEntrySize;
+        if (numberAt<std::uint16_t>(tiff, entry, order) != static_cast<int>(tag)) continue;
+        return numberAt<std::uint16_t>(tiff, entry + kValueOffset, order);
+    }
+    return std::nullopt;
+}
+
 /// Walks the chunks of a PNG or MNG file.
 class PngChunks {
 public:

@@ -5,9 +5,10 @@
 #include <cstdio>
 #include <vector>
 
-// clang-format off: jerror.h needs jpeglib.h, which needs <cstdio>.
-#include <jerror.h>
+// jpeglib.h needs <cstdio>, and jerror.h numbers its messages by the version that jpeglib.h defines.
+// clang-format off
 #include <jpeglib.h>
+#include <jerror.h>
 // clang-format on
 
 #include "image/picture/codecs.h"

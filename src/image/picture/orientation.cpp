@@ -36,21 +36,9 @@ std::string_view exifOfWebP(std::string_view file) {
 
 int exifOrientation(std::string_view exif) {
     constexpr std::string_view kPreamble = "Exif\0\0"sv;
-    constexpr std::size_t kOrientationTag = 0x0112, kEntrySize = 12, kValueOffset = 8;
-
     if (exif.starts_with(kPreamble)) exif.remove_prefix(kPreamble.size());
-    if (!exif.starts_with("MM") && !exif.starts_with("II")) return 1;
-    const ByteOrder order = exif.starts_with("MM") ? ByteOrder::Big : ByteOrder::Little;
-
-    const std::size_t directory = numberAt<std::uint32_t>(exif, 4, order);
-    const std::size_t count = numberAt<std::uint16_t>(exif, directory, order);
-    for (std::size_t index = 0; index < count; ++index) {
-        const std::size_t entry = directory + 2 + index * kEntrySize;
-        if (numberAt<std::uint16_t>(exif, entry, order) != kOrientationTag) continue;
-        const std::size_t value = numberAt<std::uint16_t>(exif, entry + kValueOffset, order);
-        return value >= 1 && value <= std::size(kTurns) ? static_cast<int>(value) : 1;
-    }
-    return 1;
+    const int value = tiffField(exif, TiffTag::Orientation).value_or(1);
+    return value >= 1 && value <= std::ssize(kTurns) ? value : 1;
 }
 
 int chunkOrientation(std::string_view file) {

@@ -3,6 +3,8 @@
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
+#include <algorithm>
+#include <span>
 
 #include "image/picture/codecs.h"
 #include "image/picture/fields.h"
@@ -67,12 +69,48 @@ std::string withoutLoops(std::string_view mng) {
     return once;
 }
 
+/// The raw reader takes a grey TIFF file that names its maker, as a scanner's does, for the counts of a sensor.
+bool isNoGreyTiff(std::string_view file) {
+    constexpr int kLastGrey = 1;
+    const std::optional<int> photometric = tiffField(file, TiffTag::Photometric);
+    return !photometric || *photometric > kLastGrey || tiffField(file, TiffTag::SubDirectories);
+}
+
+/// The reader calls a grey picture opaque although it has read the opacity into the pixels. It has multiplied by it
+/// only where that lies in a plane of its own.
+void heedGreyOpacity(QImage& image, std::string_view file) {
+    constexpr int kStraightAlpha = 2, kSeparatePlanes = 2;
+    if (image.format() == QImage::Format_RGB32 && tiffField(file, TiffTag::ExtraSamples) == kStraightAlpha &&
+        tiffField(file, TiffTag::PlanarConfiguration) != kSeparatePlanes) {
+        image.reinterpretAsFormat(QImage::Format_ARGB32);
+    }
+}
+
+/// Most programs blend the merged picture of a PSD file with white, which would show as a pale fringe. The file does
+/// not say so, but then no channel of any pixel is darker than the white that shines through.
+void removeWhiteMatte(QImage& image, std::string_view /*file*/) {
+    constexpr int kRounding = 1;
+    if (!image.hasAlphaChannel()) return;
+    image.convertTo(QImage::Format_ARGB32);
+    const std::span pixels(reinterpret_cast<QRgb*>(image.bits()), image.sizeInBytes() / sizeof(QRgb));
+    const auto isBlended = [](QRgb pixel) {
+        return std::min({qRed(pixel), qGreen(pixel), qBlue(pixel)}) + kRounding >= 255 - qAlpha(pixel);
+    };
+    if (!std::ranges::all_of(pixels, isBlended)) return;
+    for (QRgb& pixel : pixels) {
+        const auto withoutWhite = [white = 255 - qAlpha(pixel)](int value) { return std::max(value - white, 0); };
+        pixel = qRgb(withoutWhite(qRed(pixel)), withoutWhite(qGreen(pixel)), withoutWhite(qBlue(pixel)));
+    }
+}
+
 struct Reader {
     std::string_view signature;
     const char* format;
     Cut cut;
-    /// For a reader that does not tell the size before it reads, and believes whatever the header says.
-    bool (*isSound)(std::string_view file) = nullptr;
+    /// For a reader that believes whatever the header says, or that claims files of another format.
+    bool (*mayRead)(std::string_view file) = nullptr;
+    /// For a reader that gets transparency wrong.
+    void (*amend)(QImage& image, std::string_view file) = nullptr;
 };
 
 /// The first that has the file's signature and accepts its header reads it. Left to itself, Qt would offer the file
@@ -82,19 +120,19 @@ constexpr Reader kReaders[] = {
     {"BM", "bmp", Cut::ShortRead},
     {"GIF8", "gif", Cut::EmptyRead},
     {"RIFF", "webp", Cut::Fails},
-    {"8BPS", "psd", Cut::ShortRead, isSoundPsd},
+    {"8BPS", "psd", Cut::ShortRead, isSoundPsd, removeWhiteMatte},
     {"\x8AMNG", "mng", Cut::Fails, isSoundMng},
     {"\0\0\1\0"sv, "ico", Cut::ShortRead},
     {"P", "ppm", Cut::Fails},
     // Most raw files are TIFF files whose first picture is a thumbnail.
-    {"II", "raw", Cut::Fails},
-    {"MM", "raw", Cut::Fails},
-    {"II", "tiff", Cut::Fails},
-    {"MM", "tiff", Cut::Fails},
+    {"II", "raw", Cut::Fails, isNoGreyTiff},
+    {"MM", "raw", Cut::Fails, isNoGreyTiff},
+    {"II", "tiff", Cut::Fails, nullptr, heedGreyOpacity},
+    {"MM", "tiff", Cut::Fails, nullptr, heedGreyOpacity},
     // These have little or no signature.
     {"", "tga", Cut::ShortRead, isSoundTga},
     {"\x0A", "pcx", Cut::ShortRead, isSoundPcx},
-    {"", "raw", Cut::Fails},
+    {"", "raw", Cut::Fails, isNoGreyTiff},
 };
 
 /// The bytes of a file, as a device that remembers being asked for more than it has.
@@ -159,7 +197,7 @@ Picture flattened(QImage image) {
 
 Picture decodeWithQt(std::string_view file) {
     for (const Reader& candidate : kReaders) {
-        if (!file.starts_with(candidate.signature) || (candidate.isSound && !candidate.isSound(file))) continue;
+        if (!file.starts_with(candidate.signature) || (candidate.mayRead && !candidate.mayRead(file))) continue;
         const std::string rewritten = candidate.format == "mng"sv ? withoutLoops(file) : "";
         WatchedInput input(rewritten.empty() ? file : rewritten);
         QImageReader reader(&input, candidate.format);
@@ -173,6 +211,7 @@ Picture decodeWithQt(std::string_view file) {
         input.forget();
         QImage image = reader.read();
         if (input.shows(candidate.cut)) return {};
+        if (candidate.amend) candidate.amend(image, file);
         return upright(flattened(std::move(image)), chunkOrientation(file));
     }
     return {};
