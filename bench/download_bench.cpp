@@ -1,105 +1,67 @@
-// A 256 MiB download on loopback, beside curl fetching the same file from the same server.
-#include <benchmark/benchmark.h>
-#include <stdlib.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdint>
-#include <cstdio>
+// A 256 MiB download on loopback: its time by the wall clock against curl's from the same server, each in a new
+// process, and its peak memory against that of a small download.
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <string>
-#include <utility>
 
+#include "comparison.h"
 #include "quarn/http/download.h"
 #include "support/peerprocess.h"
+#include "support/support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using bench::Cost;
+using bench::Target;
 
-constexpr std::int64_t kMiB = 1 << 20;
-constexpr std::int64_t kSmall = 4 * kMiB;
-constexpr std::int64_t kLarge = 256 * kMiB;
+Cost withQuarn(const std::string& url, const fs::path& target) {
+    return bench::costOf([&] { return quarn::downloadFile(url, target.string(), {}, "") == 0; });
+}
 
-/// A temporary folder with a file of each size, named after it, and a server for them.
+Cost withCurl(const std::string& url, const fs::path& target) {
+    return bench::costOf("curl -q --silent --fail --noproxy '*' --output " + target.filename().string() + " " + url,
+                         target.parent_path());
+}
+
+/// A server with one file.
 class Site {
 public:
-    Site() {
-        const std::string block(kMiB, 'x');
-        for (const std::int64_t size : {kSmall, kLarge}) {
-            std::ofstream file(m_folder / std::to_string(size), std::ios::binary);
-            for (std::int64_t written = 0; written < size; written += kMiB) file << block;
-        }
-    }
-    ~Site() { fs::remove_all(m_folder); }
+    explicit Site(int mebibytes) { bench::writeNoise(file(), mebibytes); }
 
-    /// The seconds that `fetch` takes to bring the file of that size from a URL to a new file.
-    template <class Fetch>
-    double time(std::int64_t size, Fetch fetch) const {
-        const std::string url = "http://127.0.0.1:" + std::to_string(m_server.port()) + "/file/" + std::to_string(size);
-        const fs::path target = m_folder / "target";
-        const auto start = std::chrono::steady_clock::now();
-        const int result = fetch(url, target);
-        const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - start;
-        if (result != 0 || std::cmp_not_equal(fs::file_size(target), size)) throw std::runtime_error("no download");
-        fs::remove(target);
-        return taken.count();
+    Cost download(Cost (*fetch)(const std::string& url, const fs::path& target)) const {
+        const support::TempFolder folder;
+        const fs::path target = folder.path() / "target";
+        const Cost cost = fetch("http://127.0.0.1:" + std::to_string(m_server.port()) + "/file/noise", target);
+        if (fs::file_size(target) != fs::file_size(file())) throw std::runtime_error("the download is not whole");
+        return cost;
     }
 
 private:
-    static fs::path makeFolder() {
-        std::string name = fs::temp_directory_path() / "varnelt-bench-XXXXXX";
-        if (!mkdtemp(name.data())) throw std::runtime_error("no temporary folder");
-        return name;
-    }
+    fs::path file() const { return m_folder.path() / "noise"; }
 
-    const fs::path m_folder = makeFolder();
-    support::PeerProcess m_server{{support::kPython, VARNELT_HTTP_SERVER, m_folder}};
+    support::TempFolder m_folder;
+    support::PeerProcess m_server{
+        {support::kPython, VARNELT_SOURCE_DIR "/tests/quarn/http/server.py", m_folder.path()}};
 };
 
-int withQuarn(const std::string& url, const std::string& target) {
-    // Every download prints its header, which does not belong in the report.
-    std::fflush(stdout);
-    const int report = dup(STDOUT_FILENO);
-    const int result = std::freopen("/dev/null", "w", stdout) ? quarn::downloadFile(url, target, {}, "") : -1;
-    std::fflush(stdout);
-    dup2(report, STDOUT_FILENO);
-    close(report);
-    return result;
+void downloadTime(benchmark::State& state) {
+    const Site site(256);
+    bench::compare(state, {.unit = "s",
+                           .peerName = "curl",
+                           .target = {Target::Ratio, 1.5},
+                           .ours = [&] { return site.download(withQuarn).seconds; },
+                           .peer = [&] { return site.download(withCurl).seconds; }});
 }
+BENCHMARK(downloadTime)->Iterations(7);
 
-int withCurl(const std::string& url, const std::string& target) {
-    return std::system(("curl -q --silent --fail --noproxy '*' --output '" + target + "' " + url).c_str());
+void downloadMemory(benchmark::State& state) {
+    bench::compare(state, {.unit = "MB",
+                           .peerName = "ours, 4 MiB",
+                           .target = {Target::Excess, 1},
+                           .ours = [] { return Site(256).download(withQuarn).peakMegabytes; },
+                           .peer = [] { return Site(4).download(withQuarn).peakMegabytes; }});
 }
-
-double peakKiB() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss);
-}
-
-void download(benchmark::State& state) {
-    const Site site;
-    site.time(kSmall, withQuarn);
-    const double peakAfterSmall = peakKiB();
-
-    double own = 0, curl = 0;
-    for ([[maybe_unused]] const auto iteration : state) {
-        const double taken = site.time(kLarge, withQuarn);
-        state.SetIterationTime(taken);
-        own += taken;
-        curl += site.time(kLarge, withCurl);
-    }
-    state.SetBytesProcessed(state.iterations() * kLarge);
-    state.counters["time_vs_curl"] = own / curl;
-    state.counters["peak_KiB"] = peakKiB();
-    state.counters["peak_growth_KiB"] = peakKiB() - peakAfterSmall;
-}
-BENCHMARK(download)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(downloadMemory)->Iterations(1);
 
 }  // namespace
-
-BENCHMARK_MAIN();

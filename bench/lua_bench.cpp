@@ -1,15 +1,17 @@
-// The embedded interpreter against Debian's lua5.3. `time_ratio` is our time over its time.
-
-#include <benchmark/benchmark.h>
-
-#include <cstdio>
+// The embedded interpreter against Debian's lua5.3. Each times the script itself, in processor time, so that starting
+// a process does not count.
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
+#include "comparison.h"
 #include "quarn/lua/interpreter.h"
+#include "support/support.h"
 
 namespace {
+
+using bench::Target;
 
 constexpr char kLoops[] = R"(
     local sum = 0
@@ -33,59 +35,37 @@ constexpr char kHostCalls[] = R"(
     for i = 1, 2000000 do sum = sum + abs(-i) end
     return sum)";
 
-/// Each interpreter times the script itself, in processor time, so that starting a process does not count.
-struct Outcome {
-    double seconds = 0;
-    long long result = 0;
-};
-
-std::string timed(const char* script) {
-    return std::string("local start = os.clock() local result = (function() ") + script +
-           " end)() return os.clock() - start, result";
+/// A chunk that returns the seconds that `script` takes, and fails unless it gives `result`.
+std::string timed(const std::string& script, long long result) {
+    return "local start = os.clock() assert((function() " + script + " end)() == " + std::to_string(result) +
+           ") return os.clock() - start";
 }
 
-Outcome runEmbedded(const std::string& chunk) {
+double runEmbedded(const std::string& chunk) {
     const std::unique_ptr<lua_State, decltype(&lua_close)> pState(luaL_newstate(), lua_close);
     lua_State* L = pState.get();
     luaL_openlibs(L);
-    if (luaL_dostring(L, chunk.c_str())) return {};
-    return {lua_tonumber(L, -2), lua_tointeger(L, -1)};
+    if (luaL_dostring(L, chunk.c_str())) throw std::runtime_error(lua_tostring(L, -1));
+    return lua_tonumber(L, -1);
 }
 
-Outcome runPeer(const std::string& chunk) {
-    const std::string command = "lua5.3 -e 'print((function() " + chunk + " end)())'";
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> pOutput(popen(command.c_str(), "r"), pclose);
-    Outcome outcome;
-    if (!pOutput || std::fscanf(pOutput.get(), "%lf %lld", &outcome.seconds, &outcome.result) != 2) return {};
-    return outcome;
+double runPeer(const std::string& chunk) {
+    return std::stod(support::outputOf("lua5.3 -e 'print((function() " + chunk + " end)())'"));
 }
 
-void lua(benchmark::State& state, const char* script) {
+void luaTime(benchmark::State& state, const char* script, long long result, Target target) {
     // Until a process has had a second thread, the C library makes its mutexes cheaper than a host would find them.
     std::thread([] {}).join();
 
-    const std::string chunk = timed(script);
-    double ourSeconds = 0, peerSeconds = 0;
-    for (auto _ : state) {
-        const Outcome ours = runEmbedded(chunk), peer = runPeer(chunk);
-        if (peer.result == 0 || ours.result != peer.result) {
-            return state.SkipWithError("lua5.3 did not run, or the results differ");
-        }
-        state.SetIterationTime(ours.seconds);
-        ourSeconds += ours.seconds;
-        peerSeconds += peer.seconds;
-    }
-    state.counters["time_ratio"] = ourSeconds / peerSeconds;
+    const std::string chunk = timed(script, result);
+    bench::compare(state, {.unit = "s",
+                           .peerName = "lua5.3",
+                           .target = target,
+                           .ours = [&] { return runEmbedded(chunk); },
+                           .peer = [&] { return runPeer(chunk); }});
 }
-
-void inTurns(benchmark::internal::Benchmark* pBenchmark) {
-    pBenchmark->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
-}
-
-BENCHMARK_CAPTURE(lua, loops, kLoops)->Apply(inTurns);
-BENCHMARK_CAPTURE(lua, allocations, kAllocations)->Apply(inTurns);
-BENCHMARK_CAPTURE(lua, hostCalls, kHostCalls)->Apply(inTurns);
+BENCHMARK_CAPTURE(luaTime, loops, kLoops, 16'696'418, Target{Target::Ratio, 1.25})->Iterations(7);
+BENCHMARK_CAPTURE(luaTime, allocations, kAllocations, 500'000'500'000, Target{})->Iterations(7);
+BENCHMARK_CAPTURE(luaTime, hostCalls, kHostCalls, 2'000'001'000'000, Target{})->Iterations(7);
 
 }  // namespace
-
-BENCHMARK_MAIN();
