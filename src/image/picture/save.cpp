@@ -1,14 +1,15 @@
+// Nothing is written through Qt: before its first file, it would load every picture plug-in with all their libraries.
 #include <png.h>
 
-#include <QFile>
-#include <QImage>
-#include <QImageWriter>
+#include <algorithm>
+#include <bit>
 #include <csetjmp>
 #include <new>
 #include <vector>
 
 #include "image/picture/codecs.h"
 #include "platform/file.h"
+#include "quarn/text/print.h"
 
 namespace image {
 namespace {
@@ -41,11 +42,52 @@ bool writePng(const Picture& picture, std::FILE* file) {
     return written;
 }
 
-bool writeWithQt(const Picture& picture, std::FILE* file, const char* format) {
-    const QImage image(picture.row(0), picture.width(), picture.height(), static_cast<int>(picture.rowBytes()),
-                       QImage::Format_RGB888);
-    QFile device;
-    return device.open(file, QIODevice::WriteOnly) && QImageWriter(&device, format).write(image) && device.flush();
+bool writeBytes(const void* bytes, std::size_t size, std::FILE* file) {
+    return std::fwrite(bytes, 1, size, file) == size;
+}
+
+static_assert(std::endian::native == std::endian::little, "the header is written as it lies in memory");
+
+struct [[gnu::packed]] BmpHeader {
+    char magic[2] = {'B', 'M'};
+    std::uint32_t fileSize;
+    std::uint32_t reserved = 0;
+    std::uint32_t pixelOffset = 54;
+    std::uint32_t infoSize = 40;
+    std::int32_t width;
+    std::int32_t height;
+    std::uint16_t planes = 1;
+    std::uint16_t bitsPerPixel = 24;
+    std::uint32_t compression = 0;
+    std::uint32_t pixelBytes;
+    std::int32_t pixelsPerMetre[2] = {3937, 3937};  // 100 to the inch
+    std::uint32_t coloursUsed = 0;
+    std::uint32_t coloursImportant = 0;
+};
+static_assert(sizeof(BmpHeader) == 54);
+
+/// The rows go from the bottom up, with blue first, each filled up to a multiple of four bytes.
+bool writeBmp(const Picture& picture, std::FILE* file) {
+    const std::size_t rowBytes = picture.rowBytes();
+    std::vector<std::uint8_t> row((rowBytes + 3) / 4 * 4);
+    const auto pixelBytes = static_cast<std::uint32_t>(row.size() * picture.height());
+    const BmpHeader header{.fileSize = pixelBytes + std::uint32_t{sizeof(BmpHeader)},
+                           .width = picture.width(),
+                           .height = picture.height(),
+                           .pixelBytes = pixelBytes};
+    if (!writeBytes(&header, sizeof header, file)) return false;
+    for (int y = picture.height() - 1; y >= 0; --y) {
+        std::copy_n(picture.row(y), rowBytes, row.begin());
+        for (std::size_t at = 0; at < rowBytes; at += Picture::kChannels) std::swap(row[at], row[at + 2]);
+        if (!writeBytes(row.data(), row.size(), file)) return false;
+    }
+    return true;
+}
+
+bool writePpm(const Picture& picture, std::FILE* file) {
+    const std::string header = quarn::format("P6\n%d %d\n255\n", picture.width(), picture.height());
+    return writeBytes(header.data(), header.size(), file) &&
+           writeBytes(picture.row(0), picture.rowBytes() * picture.height(), file);
 }
 
 bool write(const Picture& picture, std::FILE* file, Format format) {
@@ -53,8 +95,8 @@ bool write(const Picture& picture, std::FILE* file, Format format) {
         case Format::Jpeg: return writeJpeg(picture, file, kJpegQuality);
         case Format::FineJpeg: return writeJpeg(picture, file, kFineJpegQuality);
         case Format::Png: return writePng(picture, file);
-        case Format::Bmp: return writeWithQt(picture, file, "bmp");
-        case Format::Ppm: return writeWithQt(picture, file, "ppm");
+        case Format::Bmp: return writeBmp(picture, file);
+        case Format::Ppm: return writePpm(picture, file);
     }
     return false;
 }
@@ -67,8 +109,7 @@ bool savePicture(const Picture& picture, const std::wstring& path, Format format
     platform::Stream file = platform::openStream(path, {.write = true, .truncate = true});
     if (!file) return false;
     std::setvbuf(file.get(), buffer.data(), _IOFBF, buffer.size());
-    // Qt's writers do not report every write that fails, but the stream remembers.
-    return write(picture, file.get(), format) && !std::ferror(file.get()) && std::fclose(file.release()) == 0;
+    return write(picture, file.get(), format) && std::fclose(file.release()) == 0;
 } catch (const std::bad_alloc&) {
     return false;
 }
