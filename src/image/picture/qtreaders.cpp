@@ -45,6 +45,20 @@ bool isSoundPcx(std::string_view file) {
     return couldFill(file, {field(8) - field(4) + 1, field(10) - field(6) + 1});
 }
 
+/// A PNG file inside an icon has a size of its own, and room is made for whatever length its entry claims.
+bool isSoundIco(std::string_view file) {
+    constexpr std::size_t kCountAt = 4, kEntriesAt = 6, kEntrySize = 16, kLengthAt = 8, kStartAt = 12, kPngSidesAt = 16;
+    for (std::size_t index = 0; index < numberAt<std::uint16_t>(file, kCountAt, ByteOrder::Little); ++index) {
+        const auto field = [&](std::size_t at) -> std::size_t {
+            return numberAt<std::uint32_t>(file, kEntriesAt + index * kEntrySize + at, ByteOrder::Little);
+        };
+        const std::string_view rest = file.substr(std::min(field(kStartAt), file.size()));
+        if (!rest.starts_with("\x89PNG")) continue;
+        if (field(kLengthAt) > rest.size() || !Picture::canHold(sidesAt(rest, kPngSidesAt))) return false;
+    }
+    return true;
+}
+
 /// libmng does not heed checksums, and crashes on a size that it cannot allocate: that of a picture in the file, or of
 /// one that it is told to fill (BASI) or to magnify (MAGN).
 bool isSoundMng(std::string_view file) {
@@ -122,7 +136,7 @@ constexpr Reader kReaders[] = {
     {"RIFF", "webp", Cut::Fails},
     {"8BPS", "psd", Cut::ShortRead, isSoundPsd, removeWhiteMatte},
     {"\x8AMNG", "mng", Cut::Fails, isSoundMng},
-    {"\0\0\1\0"sv, "ico", Cut::ShortRead},
+    {"\0\0\1\0"sv, "ico", Cut::ShortRead, isSoundIco},
     {"P", "ppm", Cut::Fails},
     // Most raw files are TIFF files whose first picture is a thumbnail.
     {"II", "raw", Cut::Fails, isNoGreyTiff},
