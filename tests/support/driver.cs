@@ -4,9 +4,9 @@ using System.Reflection;
 using System.Threading;
 
 /// <summary>
-/// Lets managed.py call the managed class. A request is a line: a method's name, "new" or "publicTypes", and the
-/// arguments, each behind a blank: "null", "true", "false", or a text as four hex digits for each code unit. The reply
-/// follows what the call printed: the character 0x1E, then a line "returned RESULT" or "threw TYPE DETAIL".
+/// Lets managed.py call the managed class. A request is a line: a method's name, "new", "publicTypes" or "collect", and
+/// the arguments, each behind a blank: "null", "true", "false", or a text as four hex digits for each code unit. The
+/// reply follows what the call printed: the character 0x1E, then a line "returned RESULT" or "threw TYPE DETAIL".
 /// </summary>
 internal static class Driver
 {
@@ -41,8 +41,16 @@ internal static class Driver
     {
         Type type = typeof(CVarneltCore_CLR);
         if (name == "publicTypes") return string.Join<Type>(",", type.Assembly.GetExportedTypes());
+        if (name == "collect") return Collect();
         if (name != "new") return type.GetMethod(name).Invoke(core, arguments);
         core = (CVarneltCore_CLR)Activator.CreateInstance(type);
+        return null;
+    }
+
+    private static object Collect()
+    {
+        GC.Collect();
+        GC.WaitForPendingFinalizers();
         return null;
     }
 
