@@ -9,8 +9,8 @@
 #include "quarn/archive/tarheader.h"
 #include "quarn/file/file.h"
 #include "quarn/file/folder.h"
-#include "quarn/file/narrowpath.h"
 #include "quarn/file/read.h"
+#include "quarn/handup.h"
 #include "quarn/text/print.h"
 
 namespace quarn {

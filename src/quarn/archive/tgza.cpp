@@ -10,12 +10,6 @@ namespace {
 
 constexpr int kNotInitialised = -127;
 
-/// Prints `message` with a stage's failure, and hands on any result.
-int told(int result, const char* message) {
-    if (result < 0) print(message, result);
-    return result;
-}
-
 }  // namespace
 
 int CTgza::init(const std::wstring& sourceDir, const std::string& passPhrase, const std::string& salt,
@@ -26,20 +20,20 @@ int CTgza::init(const std::wstring& sourceDir, const std::string& passPhrase, co
     m_funcOnOutput = std::move(funcOnOutput);
 
     const auto tarLink = [this](const char* data, int length) {
-        return told(m_gzip.update(data, length), "CTgza::init m_gzip.update error %d\n");
+        return printIfFailed(m_gzip.update(data, length), "CTgza::init m_gzip.update error %d\n");
     };
     const auto gzipLink = [this](const char* data, int length) {
-        return told(m_aes.update(data, length), "CTgza::init m_aes.update error %d\n");
+        return printIfFailed(m_aes.update(data, length), "CTgza::init m_aes.update error %d\n");
     };
     const auto aesLink = [this](const char* data, int length) {
-        return told(m_funcOnOutput(data, length), "CTgza::init m_funcOnOutput error %d\n");
+        return printIfFailed(m_funcOnOutput(data, length), "CTgza::init m_funcOnOutput error %d\n");
     };
 
     // The last stage starts first, since gzip writes its header at once.
-    if (told(m_aes.init(passPhrase, salt, true, aesLink), "CTgza::init aes error %d\n") < 0) return -3;
-    if (told(m_gzip.init(gzipLink, 0, kRawWindowBits), "CTgza::init gzip error %d\n") < 0) return -4;
+    if (printIfFailed(m_aes.init(passPhrase, salt, true, aesLink), "CTgza::init aes error %d\n") < 0) return -3;
+    if (printIfFailed(m_gzip.init(gzipLink, 0, kRawWindowBits), "CTgza::init gzip error %d\n") < 0) return -4;
     const int tar = m_tarWriter.init(sourceDir, tarLink, std::move(funcFilter));
-    if (told(tar, "CTgza::init tar writer error %d\n") < 0) return -5;
+    if (printIfFailed(tar, "CTgza::init tar writer error %d\n") < 0) return -5;
     m_bInited = true;
     return 0;
 }
@@ -55,9 +49,9 @@ int CTgza::addStream(const std::wstring& name, int size, FuncOnOutput reader) {
 }
 
 int CTgza::finish() {
-    if (told(m_tarWriter.finish(), "CTgza::finish tar writer error %d\n") < 0) return -1;
-    if (told(m_gzip.finish(), "CTgza::finish gzip error %d\n") < 0) return -2;
-    if (told(m_aes.finish(), "CTgza::finish aes error %d\n") < 0) return -3;
+    if (printIfFailed(m_tarWriter.finish(), "CTgza::finish tar writer error %d\n") < 0) return -1;
+    if (printIfFailed(m_gzip.finish(), "CTgza::finish gzip error %d\n") < 0) return -2;
+    if (printIfFailed(m_aes.finish(), "CTgza::finish aes error %d\n") < 0) return -3;
     m_bInited = false;
     return 0;
 }

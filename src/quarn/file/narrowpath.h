@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "quarn/handup.h"
 #include "quarn/text/encoding.h"
 
 namespace quarn::detail {
@@ -13,9 +14,6 @@ inline std::wstring widePath(const std::string& path) {
     toWstring(path, wide);
     return wide;
 }
-
-/// A failure of an inner step as its caller hands it up; any other result stays.
-constexpr int handUp(int result, int offset = 100) { return result < 0 ? result - offset : result; }
 
 /// Calls `wideForm` with the converted path. Returns 0, -1 the path does not convert, or its failure minus 100.
 template <class WideForm>

@@ -10,6 +10,7 @@
 #include "platform/file.h"
 #include "quarn/file/file.h"
 #include "quarn/file/narrowpath.h"
+#include "quarn/handup.h"
 #include "quarn/text/print.h"
 
 namespace quarn {

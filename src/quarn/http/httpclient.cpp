@@ -6,8 +6,8 @@
 
 #include "platform/file.h"
 #include "quarn/file/file.h"
-#include "quarn/file/narrowpath.h"
 #include "quarn/file/write.h"
+#include "quarn/handup.h"
 
 namespace quarn {
 namespace {

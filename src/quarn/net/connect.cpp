@@ -4,6 +4,7 @@
 
 #include "platform/file.h"
 #include "quarn/file/narrowpath.h"
+#include "quarn/handup.h"
 #include "quarn/net/dial.h"
 #include "quarn/text/address.h"
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "platform/network.h"
-#include "quarn/file/narrowpath.h"
+#include "quarn/handup.h"
 #include "quarn/text/address.h"
 #include "quarn/text/print.h"
 #include "quarn/text/strings.h"

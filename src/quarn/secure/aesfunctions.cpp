@@ -9,6 +9,7 @@
 #include "quarn/file/destination.h"
 #include "quarn/file/narrowpath.h"
 #include "quarn/file/read.h"
+#include "quarn/handup.h"
 #include "quarn/secure/pvtaes.h"
 #include "quarn/secure/rawaes.h"
 

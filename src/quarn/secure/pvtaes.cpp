@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "quarn/digest/hmac.h"
-#include "quarn/file/narrowpath.h"
+#include "quarn/handup.h"
 
 namespace quarn {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "quarn/digest/sha.h"
-#include "quarn/file/narrowpath.h"
+#include "quarn/handup.h"
 #include "quarn/text/bytes.h"
 #include "quarn/text/print.h"
 

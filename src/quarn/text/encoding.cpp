@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/unicode.h"
+#include "quarn/handup.h"
 #include "quarn/text/print.h"
 #include "quarn/text/strings.h"
 
@@ -20,6 +21,7 @@ static_assert(std::endian::native == std::endian::little, "code units are handed
 
 constexpr const char* kEncodingNames[] = {"ASCII", "UTF-8", "GBK", "UTF-16LE", "UTF-16BE"};
 constexpr std::size_t kMaxBytesPerInputByte = 6;
+constexpr int kIconvResultOffset = 32;
 
 const char* wideEncodingName(bool littleEndian) { return littleEndian ? "UNICODELITTLE" : "UNICODEBIG"; }
 
@@ -136,15 +138,14 @@ int toUtf16Bytes(const std::string& input, std::string& output, bool bLittleEndi
     // iconv drops the tag characters (from U+E0000) without a word, and a path would then name another file.
     if (const std::size_t tag = input.find("\xF3\xA0"); type == kEncodingUtf8 && tag != input.npos) {
         tellUnconverted(EILSEQ, &input[tag]);
-        return -4 - 32;
+        return detail::handUp(-4, kIconvResultOffset);
     }
-    const int result = iconvConvert(name, wideEncodingName(bLittleEndian), input, output);
-    return result < 0 ? result - 32 : 0;
+    return detail::handUp(iconvConvert(name, wideEncodingName(bLittleEndian), input, output), kIconvResultOffset);
 }
 
 int toWstring(const std::string& input, std::wstring& output, bool bLittleEndian) {
     std::string bytes;
-    if (const int result = toUtf16Bytes(input, bytes, bLittleEndian); result < 0) return result - 16;
+    if (const int result = toUtf16Bytes(input, bytes, bLittleEndian); result < 0) return detail::handUp(result, 16);
     std::u16string units(bytes.size() / sizeof(char16_t), u'\0');
     std::memcpy(units.data(), bytes.data(), units.size() * sizeof(char16_t));
     output.assign(units.begin(), units.end());
@@ -156,8 +157,7 @@ int fromWstring(const std::wstring& input, std::string& output, EnumEncodingType
     if (getEncodingName(type, name) < 0) return -1;
     const std::u16string units = platform::toCodeUnits(input);
     const std::string bytes(reinterpret_cast<const char*>(units.data()), units.size() * sizeof(char16_t));
-    const int result = iconvConvert(wideEncodingName(bLittleEndian), name, bytes, output);
-    return result < 0 ? result - 32 : 0;
+    return detail::handUp(iconvConvert(wideEncodingName(bLittleEndian), name, bytes, output), kIconvResultOffset);
 }
 
 }  // namespace quarn

@@ -6,6 +6,11 @@ bool printText(std::FILE* stream, std::string_view text) {
     return text.empty() || std::fwrite(text.data(), 1, text.size(), stream) == text.size();
 }
 
+int printIfFailed(int result, std::string_view pattern) {
+    if (result < 0) print(pattern, result);
+    return result;
+}
+
 std::string hexDump(std::string_view bytes) {
     std::string text;
     for (std::size_t offset = 0; offset < bytes.size(); ++offset) {

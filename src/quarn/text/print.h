@@ -24,6 +24,9 @@ void printError(std::string_view pattern, const Arguments&... arguments) {
     printText(stderr, detail::formatList(pattern, {detail::FormatArgument(arguments)...}));
 }
 
+/// Returns `result`; a negative one is first printed as the one argument of `pattern`.
+int printIfFailed(int result, std::string_view pattern);
+
 /// `bytes` in upper-case hex, 16 to a line behind their offset, followed by a line break.
 std::string hexDump(std::string_view bytes);
 

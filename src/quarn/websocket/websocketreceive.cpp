@@ -14,12 +14,9 @@ constexpr std::string_view kEndOfHeader = "\r\n\r\n";
 constexpr int kCacheFull = -3;
 constexpr int kInflatedTooLarge = -4;
 constexpr int kUnexpectedFrame = -127;
+constexpr char kFrameError[] = "CWebSocketClient::onFrame error %d\n";
 
 thread_local const CWebSocketClient* t_pWorkingFor = nullptr;
-
-void printIfError(int nResult) {
-    if (nResult < 0) print("CWebSocketClient::onFrame error %d\n", nResult);
-}
 
 }  // namespace
 
@@ -78,14 +75,14 @@ int CWebSocketClient::takeFrame(std::string_view bytes) {
     CWebSocketFrame frame;
     const int nSize = frame.parse(pData, nLength);
     if (nSize < 0) return 0;
-    printIfError(handleFrame(std::move(frame)));
+    printIfFailed(handleFrame(std::move(frame)), kFrameError);
     return nSize;
 }
 
 /// Joins the fragments of a message. Control frames pass between them.
 int CWebSocketClient::handleFrame(CWebSocketFrame frame) {
     if (frame.isText() || frame.isBinary()) {
-        if (m_unfinished) printIfError(kUnexpectedFrame);  // That message can no longer be completed.
+        if (m_unfinished) print(kFrameError, kUnexpectedFrame);  // That message can no longer be completed.
         m_unfinished = std::move(frame);
     } else if (frame.opcode == CWebSocketFrame::kContinuation) {
         if (!m_unfinished) return kUnexpectedFrame;

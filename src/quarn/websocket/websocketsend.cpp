@@ -1,6 +1,7 @@
 // The client's sends, which come from its owner and from its worker.
 #include <utility>
 
+#include "quarn/handup.h"
 #include "quarn/text/bytes.h"
 #include "quarn/text/print.h"
 #include "quarn/websocket/websocketclient.h"
@@ -118,8 +119,7 @@ int CWebSocketClient::writeMessage(int nOpcode, std::string_view payload) {
         if (!m_deflater) m_deflater.emplace(m_nWindowBits);
         if (m_deflater->deflate(frame.sPayload, frame.sPayload, true) < 0) return -3;
     }
-    const int nResult = writeFrame(frame, m_nSendTimeout);
-    return nResult < 0 ? nResult - 100 : 0;
+    return detail::handUp(writeFrame(frame, m_nSendTimeout));
 }
 
 int CWebSocketClient::writeFrame(const CWebSocketFrame& frame, int nTimeout) {
@@ -131,7 +131,7 @@ int CWebSocketClient::writeFrame(const CWebSocketFrame& frame, int nTimeout) {
 
 int CWebSocketClient::writeBytes(const char* pData, int nLength, int nTimeout) {
     const int nSent = m_bSending ? m_tcpClient.send(pData, nLength, nTimeout) : kTcpNotConnected;
-    if (nSent < 0) return nSent - 16;
+    if (nSent < 0) return detail::handUp(nSent, 16);
     if (nSent == nLength) return 0;
 
     print("CWebSocketClient::send error, hope %d, real %d\n", nLength, nSent);

@@ -4,7 +4,7 @@
 #include <ctime>
 #include <utility>
 
-#include "quarn/file/narrowpath.h"
+#include "quarn/handup.h"
 #include "quarn/text/print.h"
 #include "quarn/z/framing.h"
 

@@ -9,6 +9,7 @@
 #include "quarn/file/destination.h"
 #include "quarn/file/narrowpath.h"
 #include "quarn/file/read.h"
+#include "quarn/handup.h"
 #include "quarn/text/codepage.h"
 #include "quarn/text/print.h"
 #include "quarn/z/framing.h"
@@ -229,14 +230,9 @@ int gunzipFile(const std::string& src, FuncOnOutput funcOnOutput) {
     CGunzip gunzip;
     if (gunzip.init(std::move(funcOnOutput), nullptr, kRawWindowBits) < 0) return -2;
     const auto decompress = [&gunzip](const char* data, int length) {
-        const int code = gunzip.update(data, length);
-        if (code < 0) print("gunzip.update error %d\n", code);
-        return code;
+        return printIfFailed(gunzip.update(data, length), "gunzip.update error %d\n");
     };
-    if (const int code = readFile64(src, kReadSize, decompress); code < 0) {
-        print("readFile64 error %d\n", code);
-        return -3;
-    }
+    if (printIfFailed(readFile64(src, kReadSize, decompress), "readFile64 error %d\n") < 0) return -3;
     return gunzip.finish() < 0 ? -4 : 0;
 }
 
@@ -244,14 +240,9 @@ int gunzipFile(const std::string& src, const std::string& dst) {
     Destination destination(widePath(src), widePath(dst), Destination::Mode::kOverwrite);
     if (!destination) return -1;
     const auto write = [&destination](const char* data, int length) {
-        const int code = destination.write(data, length);
-        if (code < 0) print("writeToFile error %d\n", code);
-        return code;
+        return printIfFailed(destination.write(data, length), "writeToFile error %d\n");
     };
-    if (const int code = gunzipFile(src, write); code < 0) {
-        print("gunzipFile error %d\n", code);
-        return -2;
-    }
+    if (printIfFailed(gunzipFile(src, write), "gunzipFile error %d\n") < 0) return -2;
     return destination.commit() ? 0 : -2;
 }
 

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "quarn/digest/checksum.h"
-#include "quarn/file/narrowpath.h"
+#include "quarn/handup.h"
 #include "quarn/text/print.h"
 #include "quarn/z/framing.h"
 
