@@ -76,7 +76,6 @@ private:
 
 /// Absolute. An empty entry of PYTHONPATH, which a shell's "$PYTHONPATH:..." leaves by accident, and "." are left out.
 std::vector<std::wstring> moduleFolders() {
-    constexpr std::size_t kAnyLength = -1;
     static const std::wstring ownFolder =
         platform::folderPrefix(platform::modulePath(reinterpret_cast<HINSTANCE>(&moduleFolders)));
 
@@ -84,7 +83,7 @@ std::vector<std::wstring> moduleFolders() {
     quarn::splitString(platform::environmentVariable("PYTHONPATH").value_or(L""), L":", &entries);
     for (const std::wstring& entry : entries) {
         if (entry.empty() || (!platform::isAbsolute(entry) && platform::isSameFile(entry, L"."))) continue;
-        folders.push_back(platform::fullPath(entry, kAnyLength));
+        folders.push_back(platform::fullPath(entry, platform::kAnyLength));
     }
     folders.push_back(ownFolder);
     std::erase(folders, L"");

@@ -26,7 +26,6 @@ namespace {
 
 constexpr int kAlgorithmCount = 2;
 constexpr int kPrintables = '~' - ' ' + 1;
-constexpr int kCheckPieceSize = 65536;
 
 /// Tells the failure, and returns `result`.
 int fail(const char* routine, int number, int result) {
@@ -200,7 +199,7 @@ int algorithmCheckFile(int nAlgorithm, const std::string& sPath) {
 
     const long long size = quarn::getFileSize64(fd);
     FileChecker checker(size);
-    if (quarn::readFile64(path, kCheckPieceSize, std::bind_front(&FileChecker::onCheckFileData, &checker)) < 0) {
+    if (quarn::readFile64(path, quarn::kFilePieceSize, std::bind_front(&FileChecker::onCheckFileData, &checker)) < 0) {
         return fail(__func__, 348, -2);
     }
     if (size < kHeaderSize + kFileCheckSize) return fail(__func__, 354, -3);

@@ -15,7 +15,6 @@
 namespace package {
 namespace {
 
-constexpr int kPieceSize = 65536;
 constexpr int kMemoryLevel = 8;
 constexpr uLong kMadeByDos20 = 20;
 constexpr uLong kNameIsUtf8 = 1 << 11;
@@ -76,7 +75,8 @@ bool ZipWriter::add(const std::wstring& name, const std::wstring& sourcePath) {
     const auto deflatePiece = [this](const char* data, int length) {
         return zipWriteInFileInZip(m_archive, data, length) == ZIP_OK ? length : -1;
     };
-    return quarn::readFile64(sourcePath, kPieceSize, deflatePiece) == 0 && zipCloseFileInZip(m_archive) == ZIP_OK;
+    return quarn::readFile64(sourcePath, quarn::kFilePieceSize, deflatePiece) == 0 &&
+           zipCloseFileInZip(m_archive) == ZIP_OK;
 }
 
 bool ZipWriter::close() {

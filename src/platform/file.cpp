@@ -85,6 +85,11 @@ long long seekFile(int fd, long long offset, int origin) {
 
 bool resizeFile(int fd, long long size) { return TEMP_FAILURE_RETRY(::ftruncate(fd, size)) == 0; }
 
+bool cutTail(int fd, long long end) {
+    const auto status = fileStatus(fd);
+    return status && (status->st_size <= end || resizeFile(fd, end));
+}
+
 std::optional<struct _stat64> fileStatus(int fd) {
     struct stat native;
     if (::fstat(fd, &native) != 0) return std::nullopt;

@@ -44,6 +44,8 @@ std::optional<std::string> readSystemFile(const std::string& nativeName);
 /// `origin` is `SEEK_SET`, `SEEK_CUR` or `SEEK_END`. Returns the position reached, or -1.
 long long seekFile(int fd, long long offset, int origin);
 bool resizeFile(int fd, long long size);
+/// Drops what lies behind `end`. A file that is no longer than that, as a device or a pipe is, is not touched.
+bool cutTail(int fd, long long end);
 
 std::optional<struct _stat64> fileStatus(int fd);
 std::optional<struct _stat64> fileStatus(std::wstring_view path);

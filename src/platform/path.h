@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,8 @@ std::wstring fromNativePath(std::string_view native);
 
 /// The folder that holds `path`, with the separator at its end; empty for a bare name.
 std::wstring folderPrefix(std::wstring_view path);
+
+inline constexpr std::size_t kAnyLength = SIZE_MAX;
 
 /// The absolute form of `path`, without "." and ".." levels and repeated separators; a separator at the end stays.
 /// It is formed from the text, so the file need not exist. Empty when it cannot be formed or is over `maxLength`.

@@ -19,14 +19,6 @@
 namespace platform {
 namespace {
 
-template <class Call>
-int uninterrupted(Call call) {
-    for (;;) {
-        const auto result = static_cast<int>(call());
-        if (result >= 0 || errno != EINTR) return result;
-    }
-}
-
 template <class Address>
 const sockaddr* generic(const Address& address) {
     return reinterpret_cast<const sockaddr*>(&address);
@@ -155,7 +147,7 @@ WaitResult waitForAny(std::span<Watch> watches, Deadline deadline) {
         polled.push_back({watch.socket, static_cast<short>(watch.direction == Direction::Send ? POLLOUT : POLLIN), 0});
     }
 
-    const int count = uninterrupted([&] { return ::poll(polled.data(), polled.size(), deadline.millisecondsLeft()); });
+    const long count = TEMP_FAILURE_RETRY(::poll(polled.data(), polled.size(), deadline.millisecondsLeft()));
     if (count < 0) return WaitResult::Failed;
     if (count == 0) return endWait(WaitResult::TimedOut, ETIMEDOUT);
 
@@ -171,11 +163,12 @@ WaitResult waitReadable(int socket, Deadline deadline) { return waitFor({socket,
 WaitResult waitWritable(int socket, Deadline deadline) { return waitFor({socket, Direction::Send}, deadline); }
 
 int receiveSome(int socket, void* buffer, int size) {
-    return uninterrupted([&] { return ::recv(socket, buffer, size, MSG_DONTWAIT); });
+    return static_cast<int>(TEMP_FAILURE_RETRY(::recv(socket, buffer, size, MSG_DONTWAIT)));
 }
 
 int sendSome(int socket, const void* data, std::size_t size) {
-    return uninterrupted([&] { return ::send(socket, data, std::min<std::size_t>(size, INT_MAX), MSG_NOSIGNAL); });
+    const std::size_t offered = std::min<std::size_t>(size, INT_MAX);
+    return static_cast<int>(TEMP_FAILURE_RETRY(::send(socket, data, offered, MSG_NOSIGNAL)));
 }
 
 SendResult sendAll(int socket, std::string_view data, int timeoutMs) {
@@ -202,8 +195,8 @@ std::optional<Datagram> receiveDatagram(int socket, std::size_t maxSize) {
     std::string bytes(maxSize, '\0');
     sockaddr_in sender{};
     socklen_t size = sizeof sender;
-    const int count =
-        uninterrupted([&] { return ::recvfrom(socket, bytes.data(), maxSize, MSG_DONTWAIT, generic(sender), &size); });
+    const long count =
+        TEMP_FAILURE_RETRY(::recvfrom(socket, bytes.data(), maxSize, MSG_DONTWAIT, generic(sender), &size));
     if (count < 0) return std::nullopt;
     bytes.resize(count);
     return Datagram{toEndpoint(sender), std::move(bytes)};
@@ -211,10 +204,9 @@ std::optional<Datagram> receiveDatagram(int socket, std::size_t maxSize) {
 
 bool sendDatagram(int socket, std::string_view bytes, Endpoint receiver) {
     const sockaddr_in address = toSockaddr(receiver);
-    const auto send = [&] {
-        return ::sendto(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL, generic(address), sizeof address);
-    };
-    return uninterrupted(send) >= 0;
+    const long count = TEMP_FAILURE_RETRY(
+        ::sendto(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL, generic(address), sizeof address));
+    return count >= 0;
 }
 
 }  // namespace platform

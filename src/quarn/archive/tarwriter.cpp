@@ -19,7 +19,6 @@ namespace {
 using detail::handUp;
 using detail::kTarBlockSize;
 
-constexpr int kPieceSize = 65536;
 constexpr char kEndBlocks[2 * kTarBlockSize] = {};
 
 /// One level of a folder. A recursive `listDir64` would neither stop at a failed entry nor tell of a sub-folder that
@@ -88,11 +87,11 @@ int CTarWriter::addStream(const std::wstring& name, int size, FuncOnOutput reade
     detail::TarHeader header;
     if (detail::fillStreamHeader(name, size, header) < 0 || write(&header, sizeof header) < 0) return -2;
 
-    std::vector<char> buffer(kPieceSize);
+    std::vector<char> buffer(kFilePieceSize);
     for (int missing = size; missing > 0;) {
-        const int count = reader(buffer.data(), kPieceSize);
+        const int count = reader(buffer.data(), kFilePieceSize);
         if (count < 1) return -5;
-        if (count > std::min(missing, kPieceSize) || write(buffer.data(), count) < 0) return -6;
+        if (count > std::min(missing, kFilePieceSize) || write(buffer.data(), count) < 0) return -6;
         missing -= count;
     }
     return writePadding(size) ? 0 : -4;
@@ -135,7 +134,7 @@ bool CTarWriter::writeContent(const std::wstring& path, std::int64_t size) {
     if (size == 0) return getFileSize64(path) <= 0;
 
     std::int64_t missing = size;
-    const int code = readFile64(path, kPieceSize, [&](const char* data, int length) {
+    const int code = readFile64(path, kFilePieceSize, [&](const char* data, int length) {
         const int taken = length <= missing ? write(data, length) : -1;
         missing -= std::clamp(taken, 0, length);
         return taken;

@@ -18,7 +18,7 @@ namespace {
 using std::uint32_t;
 
 constexpr unsigned kBlockSize = sizeof MD5_CTX::buffer;
-constexpr int kFilePiece = 4 << 20;
+constexpr int kHashPieceSize = 4 << 20;
 
 /// The first 32 bits of |sin 1| to |sin 64|, each from the two before it.
 constexpr auto kSines = [] {
@@ -141,7 +141,7 @@ int md5File(const std::string& path, long long llOffset, long long llLength, voi
     MD5_CTX context;
     MD5Init(&context);
     long long hashed = 0;
-    int result = readFile64(path, llOffset, SEEK_SET, kFilePiece, [&](const char* data, int length) {
+    int result = readFile64(path, llOffset, SEEK_SET, kHashPieceSize, [&](const char* data, int length) {
         if (llLength > 0) length = static_cast<int>(std::min<long long>(length, llLength - hashed));
         update(context, data, length);
         hashed += length;

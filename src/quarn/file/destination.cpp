@@ -34,10 +34,7 @@ int Destination::write(const void* data, int length) {
 }
 
 bool Destination::commit() {
-    const auto status = platform::fileStatus(m_file.get());
-    if (!status) return false;
-    if (status->st_size > m_llWritten && !platform::resizeFile(m_file.get(), m_llWritten)) return false;
-    if (!m_file.close()) return false;
+    if (!platform::cutTail(m_file.get(), m_llWritten) || !m_file.close()) return false;
     m_bRemove = false;
     return true;
 }

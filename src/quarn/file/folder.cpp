@@ -19,7 +19,7 @@ using Status = std::optional<struct _stat64>;
 using Visitor = std::function<int(const std::wstring& folder, const std::wstring& name, const Status& status)>;
 
 int walk(const std::wstring& path, bool recursive, const Visitor& visit) {
-    const std::wstring folder = platform::isAbsolute(path) ? path : platform::fullPath(path, path.max_size());
+    const std::wstring folder = platform::isAbsolute(path) ? path : platform::fullPath(path, platform::kAnyLength);
     const platform::FolderVisit entered(folder);
     if (!entered) return -2;
     const auto names = platform::listFolder(folder);

@@ -7,6 +7,9 @@
 
 namespace quarn {
 
+/// The `nChunkSize` in which the library itself has `readFile64` offer a file.
+inline constexpr int kFilePieceSize = 65536;
+
 /// Reads `nSize` bytes (0 or less: all) from a position into a new buffer, which the caller releases with `free`;
 /// when there is nothing to read, `*ppBuf` stays. `nMaxSize` above 0 limits the count.
 /// Both forms return the count, -1 a null `ppBuf`, -2 the file cannot be opened or positioned, -3 its size cannot be

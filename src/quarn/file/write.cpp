@@ -1,26 +1,19 @@
 #include "quarn/file/write.h"
 
-#include <climits>
-
 #include "platform/file.h"
 #include "quarn/file/file.h"
 #include "quarn/file/narrowpath.h"
+#include "quarn/text/bytes.h"
 #include "quarn/text/print.h"
 
 namespace quarn {
-namespace {
-
-/// Negative, and so refused, when it does not fit.
-int sizeOf(const std::string& data) { return data.size() <= INT_MAX ? static_cast<int>(data.size()) : -1; }
-
-}  // namespace
 
 int writeToFile(const void* data, int len, int fd) {
     if (!data || len <= 0 || fd < 0) return -1;
     return platform::writeAll(fd, data, len) ? len : -2;
 }
 
-int writeToFile(const std::string& data, int fd) { return writeToFile(data.data(), sizeOf(data), fd); }
+int writeToFile(const std::string& data, int fd) { return writeToFile(data.data(), lengthOf(data), fd); }
 
 int writeFile(const char* data, int nSize, const std::wstring& path) {
     if (!data || nSize < 0) return -1;
@@ -43,7 +36,9 @@ int writeFile(const char* data, int nSize, const std::string& path) {
     return detail::withWidePath(path, [&](const std::wstring& wide) { return writeFile(data, nSize, wide); });
 }
 
-int writeFile(const std::string& data, const std::wstring& path) { return writeFile(data.data(), sizeOf(data), path); }
-int writeFile(const std::string& data, const std::string& path) { return writeFile(data.data(), sizeOf(data), path); }
+int writeFile(const std::string& data, const std::wstring& path) {
+    return writeFile(data.data(), lengthOf(data), path);
+}
+int writeFile(const std::string& data, const std::string& path) { return writeFile(data.data(), lengthOf(data), path); }
 
 }  // namespace quarn

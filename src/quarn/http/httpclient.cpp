@@ -28,11 +28,6 @@ FuncOnOutput reportingSink(Store store, std::int64_t& position, const FuncOnProg
     };
 }
 
-bool cutTail(int fd, std::int64_t end) {
-    const auto status = platform::fileStatus(fd);
-    return status && (status->st_size <= end || platform::resizeFile(fd, end));
-}
-
 }  // namespace
 
 int CHttpClientV1::requestToFile(int nType, const std::string& sUrl, const std::string& sPath, CHttpHeader& response,
@@ -52,7 +47,7 @@ int CHttpClientV1::requestToFile(int nType, const std::string& sUrl, const std::
     if (result < 0) return detail::handUp(result, kFileResultOffset);
 
     const bool reachedEnd = nType != kHttpHead && !bounded && !wasStopped();
-    if (reachedEnd && !cutTail(fd, position)) return kWriteFailed;
+    if (reachedEnd && !platform::cutTail(fd, position)) return kWriteFailed;
     return file.close() ? 0 : kWriteFailed;
 }
 

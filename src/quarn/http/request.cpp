@@ -14,8 +14,6 @@
 namespace quarn {
 namespace {
 
-constexpr int kFilePieceSize = 65536;
-
 /// False when not all of the bytes went out.
 using Sender = std::function<bool(std::string_view bytes)>;
 

@@ -1,12 +1,12 @@
 #include "quarn/net/dnsmessage.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include "quarn/text/address.h"
 #include "quarn/text/bytes.h"
 #include "quarn/text/print.h"
 #include "quarn/text/split.h"
+#include "quarn/time/clock.h"
 
 namespace quarn {
 namespace {
@@ -59,7 +59,7 @@ int buildDnsQuery(const std::string& sHost, std::string& sQuery) {
     encodeDnsQuestion(sHost, question);
     if (question.size() - kTypeAClassIn.size() > kMaxNameSize) return -1;
 
-    const auto id = static_cast<std::uint16_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    const auto id = static_cast<std::uint16_t>(getSteadyNs());
     encodeDnsHeader({.nId = id, .nFlags = kRecursionDesired, .nQuestions = 1}, sQuery);
     sQuery += question;
     return 0;

@@ -55,8 +55,7 @@ int calcChecksum(const unsigned char* pData, int nLength, int& nChecksum) {
 }
 
 int calcChecksum(const std::string& sData, int& nChecksum) {
-    return calcChecksum(reinterpret_cast<const unsigned char*>(sData.data()), static_cast<int>(sData.size()),
-                        nChecksum);
+    return calcChecksum(reinterpret_cast<const unsigned char*>(sData.data()), lengthOf(sData), nChecksum);
 }
 
 }  // namespace quarn

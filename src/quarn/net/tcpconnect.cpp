@@ -1,8 +1,10 @@
 #include "quarn/net/tcpconnect.h"
 
 #include <algorithm>
+#include <new>
 
 #include "quarn/net/connect.h"
+#include "quarn/text/bytes.h"
 #include "quarn/text/print.h"
 
 namespace quarn {
@@ -18,7 +20,7 @@ constexpr int kSendTimeoutMs = 3000;
 
 int CTcpConnect::init(int nSocket) {
     hold(nSocket);
-    if (!m_pBuffer) m_pBuffer.reset(std::malloc(m_nBufferSize));
+    if (!m_pBuffer) m_pBuffer.reset(new (std::nothrow) char[m_nBufferSize]);
     if (m_pBuffer) return 0;
     print("CTcpConnect::init malloc buffer error\n");
     return -1;
@@ -85,7 +87,7 @@ int CTcpConnect::send(const char* pData, int nLength) {
     return sent;
 }
 
-int CTcpConnect::send(const std::string& sData) { return send(sData.data(), static_cast<int>(sData.size())); }
+int CTcpConnect::send(const std::string& sData) { return send(sData.data(), lengthOf(sData)); }
 
 int CTcpConnect::setKeepAlive(const tagKEEP_ALIVE_T& keepAlive) {
     const auto socket = m_socket.lease();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -43,14 +42,10 @@ public:
     int setKeepAlive(const tagKEEP_ALIVE_T& keepAlive);
 
 private:
-    struct Free {
-        void operator()(void* pBlock) const { std::free(pBlock); }
-    };
-
     void hold(int nSocket);
 
     detail::SharedSocket m_socket;
-    std::unique_ptr<void, Free> m_pBuffer;
+    std::unique_ptr<char[]> m_pBuffer;
     const int m_nBufferSize = 8192;
 };
 

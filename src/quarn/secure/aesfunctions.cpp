@@ -1,7 +1,6 @@
 #include "quarn/secure/aesfunctions.h"
 
 #include <array>
-#include <climits>
 #include <functional>
 #include <utility>
 
@@ -12,6 +11,7 @@
 #include "quarn/handup.h"
 #include "quarn/secure/pvtaes.h"
 #include "quarn/secure/rawaes.h"
+#include "quarn/text/bytes.h"
 
 namespace quarn {
 namespace {
@@ -20,19 +20,15 @@ using detail::Destination;
 using detail::handUp;
 using detail::widePath;
 
-constexpr int kFilePiece = 65536;
-
 /// Hands the whole input to a stream's update. Negative when that, or reading, fails.
 using Source = std::function<int(const FuncOnOutput& update)>;
 
 Source fromBuffer(const std::string& input) {
-    return [&input](const FuncOnOutput& update) {
-        return input.size() <= INT_MAX ? update(input.data(), static_cast<int>(input.size())) : -1;
-    };
+    return [&input](const FuncOnOutput& update) { return update(input.data(), lengthOf(input)); };
 }
 
 Source fromFile(const std::string& path) {
-    return [&path](const FuncOnOutput& update) { return readFile64(path, kFilePiece, update); };
+    return [&path](const FuncOnOutput& update) { return readFile64(path, kFilePieceSize, update); };
 }
 
 /// One stream from `source` to `sink`. Returns 0, or the step that fails: -1 init, -2 reading or update, -3 finish.

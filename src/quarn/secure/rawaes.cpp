@@ -1,9 +1,10 @@
 #include "quarn/secure/rawaes.h"
 
 #include <algorithm>
-#include <climits>
 #include <memory>
 #include <utility>
+
+#include "quarn/text/bytes.h"
 
 namespace quarn {
 namespace {
@@ -48,9 +49,7 @@ int CRawAes::update(const char* data, int length) {
     return length;
 }
 
-int CRawAes::update(const std::string& data) {
-    return data.size() <= INT_MAX ? update(data.data(), static_cast<int>(data.size())) : -1;
-}
+int CRawAes::update(const std::string& data) { return update(data.data(), lengthOf(data)); }
 
 int CRawAes::finish() {
     if (!m_bInited.exchange(false)) return -1;

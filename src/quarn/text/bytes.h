@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,9 @@ namespace quarn {
 inline std::string_view viewOf(const void* data, int length) {
     return data && length > 0 ? std::string_view(static_cast<const char*>(data), length) : std::string_view();
 }
+
+/// The size of `bytes` as the functions take it that have an `int` length: -1, which they refuse, from 2 GiB on.
+constexpr int lengthOf(std::string_view bytes) { return bytes.size() <= INT_MAX ? static_cast<int>(bytes.size()) : -1; }
 
 /// Words in a given byte order, at any alignment.
 template <std::unsigned_integral Word>

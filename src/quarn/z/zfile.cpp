@@ -25,8 +25,6 @@ using detail::handUp;
 using detail::widePath;
 using detail::ZStream;
 
-constexpr int kReadSize = 65536;
-
 // The codes of `deflateStream` and `inflateStream`.
 constexpr int kNotOpened = -2;
 constexpr int kReadFailed = -3;
@@ -202,7 +200,7 @@ int zcompressFile(int format, const std::string& src, long long offset, int orig
         wanted -= count;
         return count > 0 ? compressor.update(data, count) : 0;
     };
-    if (readFile64(src, offset, origin, kReadSize, compress) < 0) return -4;
+    if (readFile64(src, offset, origin, kFilePieceSize, compress) < 0) return -4;
     return compressor.finish() < 0 ? -5 : 0;
 }
 
@@ -232,7 +230,7 @@ int gunzipFile(const std::string& src, FuncOnOutput funcOnOutput) {
     const auto decompress = [&gunzip](const char* data, int length) {
         return printIfFailed(gunzip.update(data, length), "gunzip.update error %d\n");
     };
-    if (printIfFailed(readFile64(src, kReadSize, decompress), "readFile64 error %d\n") < 0) return -3;
+    if (printIfFailed(readFile64(src, kFilePieceSize, decompress), "readFile64 error %d\n") < 0) return -3;
     return gunzip.finish() < 0 ? -4 : 0;
 }
 

@@ -1,7 +1,6 @@
 #include "quarn/z/zuncompress.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstddef>
 #include <cstring>
 #include <optional>
@@ -9,6 +8,7 @@
 
 #include "quarn/digest/checksum.h"
 #include "quarn/handup.h"
+#include "quarn/text/bytes.h"
 #include "quarn/text/print.h"
 #include "quarn/z/framing.h"
 
@@ -99,9 +99,7 @@ int CZUncompress::update(const char* data, int length) {
     return length;
 }
 
-int CZUncompress::update(const std::string& data) {
-    return data.size() <= INT_MAX ? update(data.data(), static_cast<int>(data.size())) : -1;
-}
+int CZUncompress::update(const std::string& data) { return update(data.data(), lengthOf(data)); }
 
 int CZUncompress::finish() {
     if (!m_bInited) return -1;
