@@ -49,10 +49,10 @@
 #include "quarn/time/clock.h"
 #include "quarn/time/thread.h"
 
-#include "quarn/z/format.h"
 #include "quarn/z/zbuffer.h"
 #include "quarn/z/zcompress.h"
 #include "quarn/z/zfile.h"
+#include "quarn/z/zformat.h"
 #include "quarn/z/zsync.h"
 #include "quarn/z/zuncompress.h"
 

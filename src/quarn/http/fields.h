@@ -1,4 +1,4 @@
-// Reading the values of a received header. Not part of the public interface.
+// What those who read and write HTTP headers share. Not part of the public interface.
 #pragma once
 
 #include <cstdint>
@@ -10,9 +10,17 @@
 
 namespace quarn::detail {
 
+inline constexpr std::string_view kHeaderEnd = "\r\n\r\n";
+
+inline constexpr int kStatusSwitchingProtocols = 101;
 inline constexpr int kStatusOk = 200;
 inline constexpr int kStatusPartialContent = 206;
 inline constexpr int kStatusRangeNotSatisfiable = 416;
+
+/// Whether `text` holds a CR, LF or NUL, with which it could add lines to a message.
+constexpr bool breaksLine(std::string_view text) {
+    return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
 
 /// 0 for a request.
 int statusOf(const CHttpHeader& header);

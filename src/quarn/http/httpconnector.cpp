@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/socket.h"
+#include "quarn/http/fields.h"
 #include "quarn/net/connect.h"
 #include "quarn/net/dns.h"
 #include "quarn/text/address.h"

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
-#include "quarn/http/scan.h"
+#include "quarn/http/fields.h"
 #include "quarn/http/url.h"
 #include "quarn/text/numbers.h"
 #include "quarn/text/print.h"
+#include "quarn/text/scan.h"
 #include "quarn/text/strings.h"
 
 namespace quarn {

@@ -4,18 +4,9 @@
 #include <list>
 #include <map>
 #include <string>
-#include <string_view>
 #include <utility>
 
 namespace quarn {
-namespace detail {
-
-/// Whether `text` holds a CR, LF or NUL, with which it could add lines to a message.
-constexpr bool breaksLine(std::string_view text) {
-    return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
-}
-
-}  // namespace detail
 
 /// Names with their values, in order.
 using HttpFields = std::list<std::pair<std::string, std::string>>;

@@ -6,9 +6,10 @@
 #include <utility>
 
 #include "platform/clock.h"
-#include "quarn/http/scan.h"
+#include "quarn/http/fields.h"
 #include "quarn/http/url.h"
 #include "quarn/text/print.h"
+#include "quarn/text/scan.h"
 #include "quarn/time/calendar.h"
 
 namespace quarn {

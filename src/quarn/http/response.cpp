@@ -7,9 +7,9 @@
 #include "platform/socket.h"
 #include "quarn/http/fields.h"
 #include "quarn/http/httpconnector.h"
-#include "quarn/http/scan.h"
 #include "quarn/text/numbers.h"
 #include "quarn/text/print.h"
+#include "quarn/text/scan.h"
 #include "quarn/text/strings.h"
 
 namespace quarn {
@@ -17,7 +17,6 @@ namespace {
 
 constexpr int kReceiveTimeout = 6000;
 constexpr std::string_view kLineEnd = "\r\n";
-constexpr std::string_view kHeaderEnd = "\r\n\r\n";
 
 /// The number of bytes, 0 when the peer has closed, -1 when receiving failed; none when nothing came in time.
 std::optional<int> receive(int socket, char* buffer, int size) {
@@ -64,7 +63,7 @@ std::optional<int> CHttpConnector::fillBuffer(int nSocket) {
 int CHttpConnector::receiveHeader(int nSocket, CHttpHeader& response) {
     dropBuffered(m_nBuffered);
     std::size_t length = 0;
-    while ((length = buffered().find(kHeaderEnd)) == std::string_view::npos) {
+    while ((length = buffered().find(detail::kHeaderEnd)) == std::string_view::npos) {
         const auto count = fillBuffer(nSocket);
         if (!count) return -4;
         if (*count < 0) return -6;
@@ -74,7 +73,7 @@ int CHttpConnector::receiveHeader(int nSocket, CHttpHeader& response) {
         }
     }
     const std::string text(buffered().substr(0, length));
-    dropBuffered(length + kHeaderEnd.size());
+    dropBuffered(length + detail::kHeaderEnd.size());
     if (const int result = response.parse(text); result < 0) {
         print("load responseHeader error %d:\n%s\n\n", result, text);
         return -7;

@@ -4,6 +4,7 @@
 
 #include "platform/file.h"
 #include "quarn/file/narrowpath.h"
+#include "quarn/http/fields.h"
 #include "quarn/http/httpconnector.h"
 #include "quarn/text/format.h"
 #include "quarn/text/split.h"

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <utility>
 
-#include "quarn/http/scan.h"
 #include "quarn/text/format.h"
 #include "quarn/text/numbers.h"
+#include "quarn/text/scan.h"
 #include "quarn/text/strings.h"
 
 namespace quarn {

@@ -97,7 +97,7 @@ private:
 
     /// A width or a precision: digits, none for 0, or "*" for the next argument.
     std::optional<int> takeCount() {
-        if (!skip('*')) return isOneOf(peek(), L"0123456789") ? scanInt(m_pattern) : 0;
+        if (!skip('*')) return isDigit(peek()) ? scanInt(m_pattern) : 0;
         const FormatArgument* argument = takeArgument();
         const Integer* count = argument ? std::get_if<Integer>(&argument->value) : nullptr;
         return count ? std::optional(static_cast<int>(count->bits)) : std::nullopt;

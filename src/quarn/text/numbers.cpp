@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <climits>
 
+#include "quarn/text/scan.h"
+
 namespace quarn {
 namespace {
 
 template <class Char>
 std::optional<int> takeInt(std::basic_string_view<Char>& text) {
-    auto at = std::ranges::find_if_not(text, [](Char unit) { return unit == ' ' || (unit >= '\t' && unit <= '\r'); });
+    auto at = std::ranges::find_if_not(text, detail::isSpace);
     const bool negative = at != text.end() && *at == '-';
     if (negative || (at != text.end() && *at == '+')) ++at;
     if (at == text.end() || !isDigit(*at)) return std::nullopt;

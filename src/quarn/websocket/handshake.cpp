@@ -3,10 +3,11 @@
 #include <algorithm>
 
 #include "quarn/digest/sha.h"
-#include "quarn/http/scan.h"
+#include "quarn/http/fields.h"
 #include "quarn/text/base64.h"
 #include "quarn/text/bytes.h"
 #include "quarn/text/numbers.h"
+#include "quarn/text/scan.h"
 #include "quarn/text/strings.h"
 
 namespace quarn::detail {
@@ -15,16 +16,8 @@ namespace {
 constexpr std::string_view kScheme = "ws://";
 constexpr int kDefaultPort = 80;
 constexpr int kKeySize = 16;
-constexpr int kSwitchingProtocols = 101;
 constexpr int kSha1 = 1;
 constexpr char kAcceptGuid[] = "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
-
-/// Empty when there is no such field.
-std::string fieldOf(const CHttpHeader& header, const std::string& sName) {
-    std::string sValue;
-    header.getHeader(sName, sValue);
-    return sValue;
-}
 
 std::string acceptValueFor(const std::string& sKey) {
     std::string digest;
@@ -99,10 +92,9 @@ std::optional<CHttpHeader> makeHandshakeRequest(const WebSocketUrl& url, const s
 }
 
 std::optional<DeflateTerms> readHandshakeReply(const CHttpHeader& reply, const std::string& sKey) {
-    std::int32_t nStatus = 0;
-    if (reply.getStatus(nStatus) < 0 || nStatus != kSwitchingProtocols) return std::nullopt;
-    if (trimView(fieldOf(reply, "Sec-WebSocket-Accept")) != acceptValueFor(sKey)) return std::nullopt;
-    return readDeflateTerms(fieldOf(reply, "Sec-WebSocket-Extensions"));
+    if (statusOf(reply) != kStatusSwitchingProtocols) return std::nullopt;
+    if (fieldValue(reply, "Sec-WebSocket-Accept") != acceptValueFor(sKey)) return std::nullopt;
+    return readDeflateTerms(fieldValue(reply, "Sec-WebSocket-Extensions"));
 }
 
 }  // namespace quarn::detail

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "quarn/http/httpheader.h"
+#include "quarn/z/zformat.h"
 
 namespace quarn::detail {
 
@@ -19,7 +20,7 @@ struct WebSocketUrl {
 struct DeflateTerms {
     bool bEnabled = false;
     bool bKeepContext = true;
-    int nWindowBits = -15;  ///< As `CSyncDeflater` takes them.
+    int nWindowBits = kRawWindowBits;  ///< As `CSyncDeflater` takes them.
 };
 
 /// Finds "ws://host[:port][path]" anywhere in the text.

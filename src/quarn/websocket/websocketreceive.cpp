@@ -1,6 +1,7 @@
 // The way of the server's bytes: the receive thread puts them into the cache, whose worker makes messages of them.
 #include <utility>
 
+#include "quarn/http/fields.h"
 #include "quarn/text/print.h"
 #include "quarn/websocket/websocketclient.h"
 
@@ -9,7 +10,6 @@ namespace {
 
 constexpr std::size_t kMaxMessageSize = std::size_t{16} << 20;
 constexpr unsigned short kMessageTooBig = 1009;
-constexpr std::string_view kEndOfHeader = "\r\n\r\n";
 
 constexpr int kCacheFull = -3;
 constexpr int kInflatedTooLarge = -4;
@@ -48,7 +48,7 @@ int CWebSocketClient::onFrame(const char* pData, int nLength, bool& bStop) {
 }
 
 int CWebSocketClient::takeHandshakeReply(std::string_view bytes) {
-    const std::size_t nEnd = bytes.find(kEndOfHeader);
+    const std::size_t nEnd = bytes.find(detail::kHeaderEnd);
     if (nEnd == std::string_view::npos) return 0;
 
     CHttpHeader reply;
@@ -64,7 +64,7 @@ int CWebSocketClient::takeHandshakeReply(std::string_view bytes) {
         stopReceiving();
     }
     m_semHandshake.post();
-    return static_cast<int>(nEnd + kEndOfHeader.size());
+    return static_cast<int>(nEnd + detail::kHeaderEnd.size());
 }
 
 int CWebSocketClient::takeFrame(std::string_view bytes) {

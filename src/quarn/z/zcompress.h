@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "quarn/output.h"
-#include "quarn/z/format.h"
+#include "quarn/z/zformat.h"
 #include "quarn/z/zstream.h"
 
 namespace quarn {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "quarn/z/format.h"
+#include "quarn/z/zformat.h"
 #include "quarn/z/zstream.h"
 
 namespace quarn {

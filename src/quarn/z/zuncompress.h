@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "quarn/output.h"
-#include "quarn/z/format.h"
+#include "quarn/z/zformat.h"
 #include "quarn/z/zstream.h"
 
 namespace quarn {

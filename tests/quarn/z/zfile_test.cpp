@@ -2,7 +2,7 @@
 
 #include "judges.h"
 #include "platform/file.h"
-#include "quarn/z/format.h"
+#include "quarn/z/zformat.h"
 #include "support/failingclose.h"
 #include "support/recorder.h"
 

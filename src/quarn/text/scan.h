@@ -1,4 +1,4 @@
-// Taking tokens off the front of protocol text. Not part of the public interface.
+// Taking tokens off the front of a text. Not part of the public interface.
 #pragma once
 
 #include <algorithm>
@@ -8,7 +8,8 @@
 
 namespace quarn::detail {
 
-constexpr bool isSpace(char unit) { return unit == ' ' || (unit >= '\t' && unit <= '\r'); }
+/// As `isspace` in the "C" locale.
+constexpr bool isSpace(wchar_t unit) { return unit == ' ' || (unit >= '\t' && unit <= '\r'); }
 
 /// Takes the longest run of characters that `belongs` accepts, which may be empty.
 template <class Predicate>
