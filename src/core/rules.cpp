@@ -43,7 +43,7 @@ constexpr Osf3Rule kOsf3Rules[] = {
     {L"Q8", kBitmap}, {L"MV", kResourceImage}, {L"Q5", kPalette}, {L"TL508", kJpegAsBin}, {L"MV7810", kBitmap},
 };
 
-enum class Plus { kNo, kYes, kEither };
+enum class Plus { No, Yes, Either };
 
 struct Osf2Rule {
     Plus plus;
@@ -53,13 +53,13 @@ struct Osf2Rule {
 };
 
 constexpr Osf2Rule kOsf2Rules[] = {
-    {Plus::kNo, {L"KM"}, kAny, kJpeg},
-    {Plus::kYes, kAny, {L"KM7300"}, kBitmap},
-    {Plus::kEither, {L"GX32"}, kAny, kBitmap},
-    {Plus::kEither, kMvSeries, kAny, kResourceImage},
-    {Plus::kEither, {L"u"}, kAny, kPalette},
-    {Plus::kYes, kAny, {L"KM2300", L"KM6300"}, kPalette},
-    {Plus::kEither, {L"OV_2"}, kAny, kJpegAsBin},
+    {Plus::No, {L"KM"}, kAny, kJpeg},
+    {Plus::Yes, kAny, {L"KM7300"}, kBitmap},
+    {Plus::Either, {L"GX32"}, kAny, kBitmap},
+    {Plus::Either, kMvSeries, kAny, kResourceImage},
+    {Plus::Either, {L"u"}, kAny, kPalette},
+    {Plus::Yes, kAny, {L"KM2300", L"KM6300"}, kPalette},
+    {Plus::Either, {L"OV_2"}, kAny, kJpegAsBin},
 };
 
 }  // namespace
@@ -87,10 +87,10 @@ int CVarneltCore::getUnitPicType_osf3(const std::wstring& sSeriesName, const std
 
 int CVarneltCore::getPicType(int& nPicType, const std::wstring& sSeriesName, const std::wstring& sDeviceName,
                              BinType binType, bool bHMIPlus) {
-    const Plus plus = bHMIPlus || binType == 1 ? Plus::kYes : Plus::kNo;
+    const Plus plus = bHMIPlus || binType == 1 ? Plus::Yes : Plus::No;
     nPicType = kNoPicType;
     for (const Osf2Rule& rule : kOsf2Rules) {
-        if (rule.plus != Plus::kEither && rule.plus != plus) continue;
+        if (rule.plus != Plus::Either && rule.plus != plus) continue;
         if (!accepts(rule.series, sSeriesName) || !accepts(rule.devices, sDeviceName)) continue;
         nPicType = rule.picType;
         return 0;

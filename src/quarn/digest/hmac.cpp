@@ -32,7 +32,7 @@ int hmac(Hash hash, std::size_t blockSize, const std::string& message, const std
 
 int detail::hmacShaOfAnyMessage(int nDigest, HmacBlock block, const std::string& message, const std::string& key,
                                 std::string& mac) {
-    const bool fixed = block == HmacBlock::kFixed;
+    const bool fixed = block == HmacBlock::Fixed;
     if (fixed && nDigest == 224 && key.size() > kSmallBlock) return -3;
     const auto hash = [nDigest](const std::string& data, std::string& digest) {
         return shaDigest(nDigest, data, digest);
@@ -41,11 +41,11 @@ int detail::hmacShaOfAnyMessage(int nDigest, HmacBlock block, const std::string&
 }
 
 int hmacSha(int nDigest, const std::string& message, const std::string& key, std::string& mac) {
-    return message.empty() ? -1 : detail::hmacShaOfAnyMessage(nDigest, HmacBlock::kOfDigest, message, key, mac);
+    return message.empty() ? -1 : detail::hmacShaOfAnyMessage(nDigest, HmacBlock::OfDigest, message, key, mac);
 }
 
 int hmacShaFixedBlock(int nDigest, const std::string& message, const std::string& key, std::string& mac) {
-    return message.empty() ? -1 : detail::hmacShaOfAnyMessage(nDigest, HmacBlock::kFixed, message, key, mac);
+    return message.empty() ? -1 : detail::hmacShaOfAnyMessage(nDigest, HmacBlock::Fixed, message, key, mac);
 }
 
 int hmacMd5(const std::string& message, const std::string& key, std::string& mac) {

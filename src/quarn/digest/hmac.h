@@ -18,7 +18,7 @@ int hmacShaFixedBlock(int nDigest, const std::string& message, const std::string
 
 namespace detail {
 
-enum class HmacBlock { kOfDigest, kFixed };
+enum class HmacBlock { OfDigest, Fixed };
 
 /// `hmacSha` or `hmacShaFixedBlock` for a message that may be empty.
 int hmacShaOfAnyMessage(int nDigest, HmacBlock block, const std::string& message, const std::string& key,

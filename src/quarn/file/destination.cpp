@@ -9,7 +9,7 @@
 namespace quarn::detail {
 
 Destination::Destination(const std::wstring& source, std::wstring path, Mode mode) : m_path(std::move(path)) {
-    const bool replace = mode == Mode::kReplace;
+    const bool replace = mode == Mode::Replace;
     if (platform::isSameFile(source, m_path)) return;
     if (!replace && !platform::makeParentFolders(m_path)) return;
     m_file = platform::openFile(m_path, {.write = true, .truncate = replace});

@@ -10,8 +10,8 @@ namespace quarn::detail {
 class Destination {
 public:
     enum class Mode {
-        kReplace,    ///< The file is emptied first, and removed again unless committed. Its folder must exist.
-        kOverwrite,  ///< The file is written from its start and stays whatever happens. A missing folder is made.
+        Replace,    ///< The file is emptied first, and removed again unless committed. Its folder must exist.
+        Overwrite,  ///< The file is written from its start and stays whatever happens. A missing folder is made.
     };
 
     /// Does not open a `path` that leads to the file `source`, which writing would destroy.

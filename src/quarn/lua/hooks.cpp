@@ -36,8 +36,8 @@ void unlockLua(lua_State* L) {
 }
 
 void raiseLuaUpdate(lua_State* L) {
-    LuaUpdate expected = LuaUpdate::kRequested;
-    if (G(L)->added.update.compare_exchange_strong(expected, LuaUpdate::kRaised)) luaG_runerror(L, "Script updated!");
+    LuaUpdate expected = LuaUpdate::Requested;
+    if (G(L)->added.update.compare_exchange_strong(expected, LuaUpdate::Raised)) luaG_runerror(L, "Script updated!");
 }
 
 std::FILE* openLuaFile(const char* path) { return platform::openStream(widePath(path), {.read = true}).release(); }

@@ -14,12 +14,12 @@ struct lua_State;
 
 namespace quarn::detail {
 
-enum class LuaUpdate : std::uint16_t { kNone = 0, kRequested = 1, kRaised = 2 };
+enum class LuaUpdate : std::uint16_t { None = 0, Requested = 1, Raised = 2 };
 
 /// The member `added` of the global state, which all coroutines of a state share.
 struct LuaAdditions {
     std::unique_ptr<std::mutex> pMutex;  ///< Null while the state is being built.
-    std::atomic<LuaUpdate> update = LuaUpdate::kNone;
+    std::atomic<LuaUpdate> update = LuaUpdate::None;
     int nFinalizers = 0;  ///< How many are running; the collector takes no step meanwhile.
 };
 
@@ -56,10 +56,10 @@ std::FILE* openLuaFile(const char* path);
     }
 #define luai_jmpbuf int
 
-#define luai_checkupdate(L)                                                                         \
-    if (G(L)->added.update.load(std::memory_order_relaxed) == quarn::detail::LuaUpdate::kRequested) \
+#define luai_checkupdate(L)                                                                        \
+    if (G(L)->added.update.load(std::memory_order_relaxed) == quarn::detail::LuaUpdate::Requested) \
     quarn::detail::raiseLuaUpdate(L)
-#define luai_endpcall(L) G(L)->added.update.store(quarn::detail::LuaUpdate::kNone, std::memory_order_release)
+#define luai_endpcall(L) G(L)->added.update.store(quarn::detail::LuaUpdate::None, std::memory_order_release)
 
 // The auxiliary library opens files in luaL_loadfilex alone. Text and binary mode are the same here.
 #ifdef lauxlib_c

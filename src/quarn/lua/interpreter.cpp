@@ -8,13 +8,13 @@
 using quarn::detail::LuaUpdate;
 
 void lua_requestupdate(lua_State* L) {
-    if (L && G(L)) G(L)->added.update = LuaUpdate::kRequested;
+    if (L && G(L)) G(L)->added.update = LuaUpdate::Requested;
 }
 
-bool lua_isupdated(lua_State* L) { return L && G(L) && G(L)->added.update == LuaUpdate::kRaised; }
+bool lua_isupdated(lua_State* L) { return L && G(L) && G(L)->added.update == LuaUpdate::Raised; }
 
 bool lua_checkupdate(lua_State* L) {
-    if (!L || !G(L) || G(L)->added.update != LuaUpdate::kRequested) return false;
+    if (!L || !G(L) || G(L)->added.update != LuaUpdate::Requested) return false;
     lua_lock(L);
     quarn::detail::raiseLuaUpdate(L);
     lua_unlock(L);

@@ -63,7 +63,7 @@ int toFile(const std::string& inputPath, const std::string& outputPath, Produce 
     // Opening the output would create a missing input of the same name, which would then pass for an empty file.
     const bool hasInput = platform::exists(widePath(inputPath));
     // There is no source to protect: a stream writes only where it has already read, so it can work in place.
-    Destination file(L"", widePath(outputPath), Destination::Mode::kOverwrite);
+    Destination file(L"", widePath(outputPath), Destination::Mode::Overwrite);
     if (!file) return -1;
     if (!hasInput || produce([&](const char* data, int length) { return file.write(data, length); }) < 0) return -2;
     return file.commit() ? 0 : -2;

@@ -29,11 +29,11 @@ int CPvtAesBase::init(const std::string& passPhrase, const std::string& salt, bo
 }
 
 int CPvtAesV0::convert(const std::string& passPhrase, const std::string& salt, std::string& key, std::string& iv) {
-    return derive(HmacBlock::kFixed, passPhrase, salt, key, iv);
+    return derive(HmacBlock::Fixed, passPhrase, salt, key, iv);
 }
 
 int CPvtAesV1::convert(const std::string& passPhrase, const std::string& salt, std::string& key, std::string& iv) {
-    return derive(HmacBlock::kOfDigest, passPhrase, salt, key, iv);
+    return derive(HmacBlock::OfDigest, passPhrase, salt, key, iv);
 }
 
 }  // namespace quarn

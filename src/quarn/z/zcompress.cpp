@@ -81,7 +81,7 @@ int CZCompress::deflateBlock(int flush) {
     if (m_nFormat == kZFormatGzip) m_nCrc = detail::crcOf(block, m_nCrc);
 
     const Outcome outcome = m_zstream.run(block, flush, std::span(m_pOutBuf.get(), m_nBlockSize), m_funcOnOutput);
-    if (outcome != Outcome::kDone) return outcome == Outcome::kFailed ? -2 : -3;
+    if (outcome != Outcome::Done) return outcome == Outcome::Failed ? -2 : -3;
     m_nTotalIn += std::exchange(m_nBuffered, 0);
     return 0;
 }

@@ -54,8 +54,8 @@ int pump(ZStream::Direction direction, std::FILE* file, const FuncOnOutput& sink
 
         const bool last = direction == ZStream::kDeflate && block.size() < input.size();
         const ZStream::Outcome outcome = stream.run(block, last ? Z_FINISH : Z_NO_FLUSH, piece, sink);
-        if (outcome == ZStream::Outcome::kFailed) return kZlibFailed;
-        if (outcome == ZStream::Outcome::kRefused) return kRefused;
+        if (outcome == ZStream::Outcome::Failed) return kZlibFailed;
+        if (outcome == ZStream::Outcome::Refused) return kRefused;
     }
     return 0;
 }
@@ -64,7 +64,7 @@ int pump(ZStream::Direction direction, std::FILE* file, const FuncOnOutput& sink
 /// 1000; `refused` is the one that it gives when its callback refuses.
 template <class Producer>
 int produceFile(const std::wstring& src, const std::wstring& dst, int refused, Producer produce) {
-    Destination destination(src, dst, Destination::Mode::kReplace);
+    Destination destination(src, dst, Destination::Mode::Replace);
     if (!destination) return -1;
     int code = produce([&destination](const void* data, int length) { return destination.write(data, length); });
     if (code >= 0 && !destination.commit()) code = refused;
@@ -235,7 +235,7 @@ int gunzipFile(const std::string& src, FuncOnOutput funcOnOutput) {
 }
 
 int gunzipFile(const std::string& src, const std::string& dst) {
-    Destination destination(widePath(src), widePath(dst), Destination::Mode::kOverwrite);
+    Destination destination(widePath(src), widePath(dst), Destination::Mode::Overwrite);
     if (!destination) return -1;
     const auto write = [&destination](const char* data, int length) {
         return printIfFailed(destination.write(data, length), "writeToFile error %d\n");

@@ -38,7 +38,7 @@ int ZStream::close() {
 ZStream::Outcome ZStream::run(std::string_view input, int flush, std::span<char> piece, const FuncOnOutput& sink) {
     if (input.size() > std::numeric_limits<uInt>::max()) {
         m_nCode = Z_STREAM_ERROR;
-        return Outcome::kFailed;
+        return Outcome::Failed;
     }
     m_stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
     m_stream.avail_in = static_cast<uInt>(input.size());
@@ -46,11 +46,11 @@ ZStream::Outcome ZStream::run(std::string_view input, int flush, std::span<char>
         m_stream.next_out = reinterpret_cast<Bytef*>(piece.data());
         m_stream.avail_out = static_cast<uInt>(piece.size());
         m_nCode = m_direction == kInflate ? inflate(&m_stream, flush) : deflate(&m_stream, flush);
-        if (hasFailed()) return Outcome::kFailed;
+        if (hasFailed()) return Outcome::Failed;
         const int produced = static_cast<int>(piece.size() - m_stream.avail_out);
-        if (produced > 0 && sink(piece.data(), produced) < 0) return Outcome::kRefused;
+        if (produced > 0 && sink(piece.data(), produced) < 0) return Outcome::Refused;
     } while (m_stream.avail_out == 0 && !hasEnded());
-    return Outcome::kDone;
+    return Outcome::Done;
 }
 
 std::optional<std::string> ZStream::collect(std::string_view input, int flush, int pieceSize, std::size_t maxSize) {
@@ -61,7 +61,7 @@ std::optional<std::string> ZStream::collect(std::string_view input, int flush, i
         return length;
     };
     const auto piece = std::make_unique_for_overwrite<char[]>(pieceSize);
-    if (run(input, flush, std::span(piece.get(), pieceSize), append) != Outcome::kDone) return std::nullopt;
+    if (run(input, flush, std::span(piece.get(), pieceSize), append) != Outcome::Done) return std::nullopt;
     return output;
 }
 

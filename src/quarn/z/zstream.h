@@ -20,7 +20,7 @@ inline constexpr int kZPieceSize = 32768;
 class ZStream {
 public:
     enum Direction { kDeflate, kInflate };
-    enum class Outcome { kDone, kFailed, kRefused };
+    enum class Outcome { Done, Failed, Refused };
 
     explicit ZStream(Direction direction) : m_direction(direction) {}
     ZStream(const ZStream&) = delete;

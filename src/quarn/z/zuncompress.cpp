@@ -169,11 +169,11 @@ int CZUncompress::inflateChunk(std::string_view chunk, int flush) {
     }
     const Outcome outcome = m_zstream.run(chunk, flush, std::span(m_pOutBuf.get(), m_nChunkSize),
                                           [this](const char* data, int length) { return deliver(data, length); });
-    if (outcome == Outcome::kFailed) {
+    if (outcome == Outcome::Failed) {
         print("CZUncompress::inflateChunk inflate error %d\n", m_zstream.code());
         return -3;
     }
-    return outcome == Outcome::kRefused ? -4 : 0;
+    return outcome == Outcome::Refused ? -4 : 0;
 }
 
 int CZUncompress::deliver(const char* data, int length) {
