@@ -14,6 +14,10 @@
 #include "quarn/text/split.h"
 #include "quarn/text/strings.h"
 
+#include "quarn/time/calendar.h"
+#include "quarn/time/clock.h"
+#include "quarn/time/thread.h"
+
 #include "quarn/file/drives.h"
 #include "quarn/file/file.h"
 #include "quarn/file/folder.h"
@@ -22,14 +26,7 @@
 #include "quarn/file/textfile.h"
 #include "quarn/file/write.h"
 
-#include "quarn/http/download.h"
-#include "quarn/http/httpclient.h"
-#include "quarn/http/httpconnector.h"
-#include "quarn/http/httpexecutor.h"
-#include "quarn/http/httpheader.h"
-#include "quarn/http/reply.h"
-#include "quarn/http/signurl.h"
-#include "quarn/http/url.h"
+#include "quarn/xml/xmlloader.h"
 
 #include "quarn/digest/checksum.h"
 #include "quarn/digest/hmac.h"
@@ -45,10 +42,6 @@
 #include "quarn/secure/scramble.h"
 #include "quarn/secure/xxtea.h"
 
-#include "quarn/time/calendar.h"
-#include "quarn/time/clock.h"
-#include "quarn/time/thread.h"
-
 #include "quarn/z/zbuffer.h"
 #include "quarn/z/zcompress.h"
 #include "quarn/z/zfile.h"
@@ -58,6 +51,10 @@
 
 #include "quarn/archive/tarwriter.h"
 #include "quarn/archive/tgza.h"
+
+#include "quarn/async/asynccache.h"
+#include "quarn/async/bytebuffer.h"
+#include "quarn/async/semaphore.h"
 
 #include "quarn/net/connect.h"
 #include "quarn/net/dns.h"
@@ -71,14 +68,17 @@
 #include "quarn/net/tcpconnect.h"
 #include "quarn/net/udpexchange.h"
 
-#include "quarn/xml/xmlloader.h"
-
-#include "quarn/lua/interpreter.h"
-#include "quarn/lua/luastrings.h"
-
-#include "quarn/async/asynccache.h"
-#include "quarn/async/bytebuffer.h"
-#include "quarn/async/semaphore.h"
+#include "quarn/http/download.h"
+#include "quarn/http/httpclient.h"
+#include "quarn/http/httpconnector.h"
+#include "quarn/http/httpexecutor.h"
+#include "quarn/http/httpheader.h"
+#include "quarn/http/reply.h"
+#include "quarn/http/signurl.h"
+#include "quarn/http/url.h"
 
 #include "quarn/websocket/websocketclient.h"
 #include "quarn/websocket/websocketframe.h"
+
+#include "quarn/lua/interpreter.h"
+#include "quarn/lua/luastrings.h"

@@ -1,5 +1,3 @@
-#include <zlib.h>
-
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
@@ -8,6 +6,7 @@
 
 #include "image/picture/codecs.h"
 #include "image/picture/fields.h"
+#include "quarn/digest/checksum.h"
 
 namespace image {
 namespace {
@@ -64,8 +63,7 @@ bool isSoundIco(std::string_view file) {
 bool isSoundMng(std::string_view file) {
     PngChunks chunks(file);
     while (const auto chunk = chunks.next()) {
-        const std::string_view checked = chunk->checked;
-        if (crc32_z(0, reinterpret_cast<const Bytef*>(checked.data()), checked.size()) != chunk->crc) return false;
+        if (quarn::crc32Sum(chunk->checked.data(), quarn::lengthOf(chunk->checked)) != chunk->crc) return false;
         const bool hasSize = (chunk->type.ends_with("HDR") && chunk->type != "DHDR") || chunk->type == "BASI";
         if ((hasSize && !Picture::canHold(sidesAt(chunk->data, 0))) || chunk->type == "MAGN") return false;
         if (chunk->type == "MEND") return true;
