@@ -49,6 +49,11 @@ extern "C" [[gnu::visibility("default")]] const char* __asan_default_options() {
     return "max_allocation_size_mb=32:allocator_may_return_null=1:alloc_dealloc_mismatch=0";
 }
 
+// libmng loses a kilobyte over a faulty CLON chunk, which is no reason to refuse every file that has one.
+extern "C" [[gnu::visibility("default")]] const char* __lsan_default_suppressions() {
+    return "leak:mng_clone_imageobject";
+}
+
 void* operator new(std::size_t size) {
     if (void* block = std::malloc(size)) return block;
     throw std::bad_alloc();
