@@ -109,8 +109,9 @@ Picture decodeJpeg2000(std::string_view file) {
     const bool hasHeader = opj_read_header(stream.get(), codec.get(), &described);
     const Owner<opj_image_t> image(described, opj_image_destroy);
     if (!hasHeader || !Picture::canHold(sizeOf(*image))) return {};
-    if (!opj_decode(codec.get(), stream.get(), image.get()) || !opj_end_decompress(codec.get(), stream.get()))
+    if (!opj_decode(codec.get(), stream.get(), image.get()) || !opj_end_decompress(codec.get(), stream.get())) {
         return {};
+    }
     return toPicture(*image);
 }
 

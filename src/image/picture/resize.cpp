@@ -39,8 +39,9 @@ public:
             const double centre = (at + 0.5) * step - 0.5;
             const int first = std::clamp(static_cast<int>(std::floor(centre - kLobes * stretch)) + 1, 0, from - m_taps);
             const std::span run(&m_weights[static_cast<std::size_t>(at) * m_taps], m_taps);
-            for (int tap = 0; tap < m_taps; ++tap)
+            for (int tap = 0; tap < m_taps; ++tap) {
                 run[tap] = static_cast<float>(lanczos((first + tap - centre) / stretch));
+            }
             const auto sum = static_cast<float>(std::accumulate(run.begin(), run.end(), 0.0));
             for (float& weight : run) weight /= sum;
             m_firsts[at] = first;

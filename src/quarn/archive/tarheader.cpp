@@ -22,8 +22,9 @@ constexpr char kTypeFolder = '5';
 
 void putOctal(std::span<char> field, std::uint32_t value) {
     field.back() = '\0';
-    for (std::size_t at = field.size() - 1; at > 0; --at, value /= 8)
+    for (std::size_t at = field.size() - 1; at > 0; --at, value /= 8) {
         field[at - 1] = static_cast<char>('0' + value % 8);
+    }
 }
 
 /// Starts a header with what every entry has.

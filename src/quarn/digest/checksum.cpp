@@ -52,9 +52,11 @@ constexpr auto kCrc16Table = [] {
 /// Table n has the CRC of each byte with n zero bytes behind it, so that eight bytes are taken side by side.
 constexpr auto kCrc32Tables = [] {
     std::array<std::array<uint32_t, 256>, 8> tables{reflectedTable<uint32_t>(0xEDB88320)};
-    for (std::size_t zeros = 1; zeros < tables.size(); ++zeros)
-        for (int byte = 0; byte < 256; ++byte)
+    for (std::size_t zeros = 1; zeros < tables.size(); ++zeros) {
+        for (int byte = 0; byte < 256; ++byte) {
             tables[zeros][byte] = reflectedStep(tables[0], tables[zeros - 1][byte], 0);
+        }
+    }
     return tables;
 }();
 

@@ -109,8 +109,9 @@ void MD5Final(MD5_CTX* context, void* digest) {
 }
 
 void MD5Decode(uint32_t* words, const void* bytes, unsigned int length) {
-    for (std::size_t at = 0; at < length; at += 4)
+    for (std::size_t at = 0; at < length; at += 4) {
         *words++ = loadLittleEndian<uint32_t>(static_cast<const char*>(bytes) + at);
+    }
 }
 
 void MD5Encode(void* bytes, const uint32_t* words, unsigned int length) {

@@ -33,9 +33,10 @@ void compress(Word (&state)[8], const unsigned char* block) {
     constexpr const Shape& shape = kShape<Word>;
     Word words[shape.rounds];
     for (int at = 0; at < 16; ++at) words[at] = loadBigEndian<Word>(block + at * sizeof(Word));
-    for (int at = 16; at < shape.rounds; ++at)
+    for (int at = 16; at < shape.rounds; ++at) {
         words[at] =
             sigma(words[at - 2], shape.sigma1) + words[at - 7] + sigma(words[at - 15], shape.sigma0) + words[at - 16];
+    }
 
     auto [a, b, c, d, e, f, g, h] = state;
 #pragma GCC unroll 8

@@ -38,8 +38,9 @@ constexpr std::array<std::uint64_t, kCount> primeRootFractions(int degree) {
     for (std::uint64_t& fraction : fractions) {
         prime = nextPrime(prime);
         __uint128_t root = 0;
-        for (__uint128_t bit = __uint128_t{4} << 64; bit != 0; bit >>= 1)
+        for (__uint128_t bit = __uint128_t{4} << 64; bit != 0; bit >>= 1) {
             if (isPowerBelow(root | bit, degree, prime)) root |= bit;
+        }
         fraction = static_cast<std::uint64_t>(root);
     }
     return fractions;

@@ -118,8 +118,9 @@ AesBlock AesCipher::decryptBlock(const Block& block) const {
 }
 
 void AesCipher::incrementCounter(Block& counter) {
-    for (unsigned char& byte : counter)
+    for (unsigned char& byte : counter) {
         if (++byte != 0) return;
+    }
 }
 
 }  // namespace quarn

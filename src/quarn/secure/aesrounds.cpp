@@ -16,8 +16,9 @@ using State = std::array<uint32_t, 4>;
 /// The product in AES's field of 256 elements.
 constexpr uint8_t multiply(uint8_t value, uint8_t factor) {
     uint8_t product = 0;
-    for (; factor != 0; factor >>= 1, value = value << 1 ^ (value & 0x80 ? 0x1B : 0))
+    for (; factor != 0; factor >>= 1, value = value << 1 ^ (value & 0x80 ? 0x1B : 0)) {
         if (factor & 1) product ^= value;
+    }
     return product;
 }
 
@@ -104,8 +105,9 @@ AesBlock runRounds(const AesBlock& block, const uint32_t* keys, int rounds) {
 
 void expandAesKey(const void* key, int rounds, uint32_t* encryptKeys, uint32_t* decryptKeys) {
     const int keyWords = rounds - 6, words = 4 * (rounds + 1);
-    for (int at = 0; at < keyWords; ++at)
+    for (int at = 0; at < keyWords; ++at) {
         encryptKeys[at] = loadLittleEndian<uint32_t>(static_cast<const char*>(key) + 4 * at);
+    }
     uint8_t roundConstant = 1;
     for (int at = keyWords; at < words; ++at) {
         uint32_t word = encryptKeys[at - 1];

@@ -46,8 +46,9 @@ int scrambleBytes(const std::string& input, std::string& output) {
     const uint8_t check = checkOf(input);
     std::string scrambled(input.size() + kOverhead, '\0');
     storeBigEndian(static_cast<std::uint32_t>(input.size()), scrambled.data());
-    for (size_t at = 0; at < input.size(); ++at)
+    for (size_t at = 0; at < input.size(); ++at) {
         scrambled[kLengthSize + at] = static_cast<char>(std::rotl<uint8_t>(~input[at], turnAt(at, check)) ^ check);
+    }
     scrambled.back() = static_cast<char>(std::rotl<uint8_t>(~check, turnFor(input.size())));
     output = std::move(scrambled);
     return 0;
@@ -59,8 +60,9 @@ int descrambleBytes(const std::string& scrambled, std::string& output) {
     if (scrambled.size() != length + kOverhead) return -2;
     const uint8_t check = ~std::rotr<uint8_t>(scrambled.back(), turnFor(length));
     output = scrambled.substr(kLengthSize, length);
-    for (size_t at = 0; at < length; ++at)
+    for (size_t at = 0; at < length; ++at) {
         output[at] = static_cast<char>(~std::rotr<uint8_t>(output[at] ^ check, turnAt(at, check)));
+    }
     return checkOf(output) == check ? 0 : -3;
 }
 

@@ -35,13 +35,15 @@ uint32_t mix(std::span<const uint32_t> words, size_t at, uint32_t sum, const uin
 }
 
 void encryptWords(std::span<uint32_t> words, const uint32_t* key) {
-    for (uint32_t round = 1; round <= roundsFor(words); ++round)
+    for (uint32_t round = 1; round <= roundsFor(words); ++round) {
         for (size_t at = 0; at < words.size(); ++at) words[at] += mix(words, at, round * kDelta, key);
+    }
 }
 
 void decryptWords(std::span<uint32_t> words, const uint32_t* key) {
-    for (uint32_t round = roundsFor(words); round >= 1; --round)
+    for (uint32_t round = roundsFor(words); round >= 1; --round) {
         for (size_t at = words.size(); at-- > 0;) words[at] -= mix(words, at, round * kDelta, key);
+    }
 }
 
 /// `xxtea` over bytes, which are little-endian words to it.
@@ -58,8 +60,9 @@ int cipherBlock(std::span<char> block, const uint32_t* key, bool encrypt) {
 bool foldSha256(const std::string& data, std::span<uint32_t> folded) {
     std::string digest;
     if (shaDigest(256, data, digest) < 0) return false;
-    for (size_t at = 0; at < digest.size() / 4; ++at)
+    for (size_t at = 0; at < digest.size() / 4; ++at) {
         folded[at % folded.size()] ^= loadBigEndian<uint32_t>(&digest[4 * at]);
+    }
     return true;
 }
 

@@ -30,16 +30,18 @@ template <std::unsigned_integral Word>
 Word loadLittleEndian(const void* bytes) {
     Word word = 0;
 #pragma GCC unroll 8
-    for (std::size_t at = sizeof word; at > 0; --at)
+    for (std::size_t at = sizeof word; at > 0; --at) {
         word = word << 8 | static_cast<const unsigned char*>(bytes)[at - 1];
+    }
     return word;
 }
 
 template <std::unsigned_integral Word>
 void storeBigEndian(Word word, void* bytes) {
 #pragma GCC unroll 8
-    for (std::size_t at = sizeof word; at > 0; --at, word >>= 8)
+    for (std::size_t at = sizeof word; at > 0; --at, word >>= 8) {
         static_cast<unsigned char*>(bytes)[at - 1] = word & 0xFF;
+    }
 }
 
 template <std::unsigned_integral Word>

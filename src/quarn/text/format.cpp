@@ -40,8 +40,9 @@ std::optional<std::string> printNumber(const Conversion& conversion, const Forma
     if (const auto* integer = std::get_if<Integer>(&argument.value)) {
         const std::size_t unused = CHAR_BIT * (sizeof(long long) - std::min(integer->size, conversion.maxSize));
         const unsigned long long high = integer->bits << unused;
-        if (isOneOf(conversion.letter, L"di"))
+        if (isOneOf(conversion.letter, L"di")) {
             return printValue(conversion, "ll", static_cast<long long>(high) >> unused);
+        }
         if (isOneOf(conversion.letter, L"ouxX")) return printValue(conversion, "ll", high >> unused);
     } else if (isOneOf(conversion.letter, L"aAeEfFgG")) {
         if (const auto* real = std::get_if<double>(&argument.value)) return printValue(conversion, "", *real);
@@ -128,8 +129,9 @@ private:
             if (const auto* text = std::get_if<const char*>(&argument->value)) field = toText(*text, *conversion);
             if (const auto* text = std::get_if<const wchar_t*>(&argument->value)) field = toText(*text, *conversion);
         } else if (conversion->letter == 'c') {
-            if (const auto* unit = std::get_if<Integer>(&argument->value))
+            if (const auto* unit = std::get_if<Integer>(&argument->value)) {
                 field = Text(1, static_cast<Char>(unit->bits));
+            }
         } else if (const auto number = printNumber(*conversion, *argument)) {
             field = Text(number->begin(), number->end());
         }

@@ -59,8 +59,9 @@ int CZCompress::finish() {
     if (!m_bInited) return -1;
     if (deflateBlock(Z_FINISH) < 0) return -2;
     if (m_nFormat == kZFormatZlib && !offer(m_funcOnOutput, bytesOf(detail::ZlibTrailer(m_nAdler)))) return -3;
-    if (m_nFormat == kZFormatGzip && !offer(m_funcOnOutput, bytesOf(detail::GzipTrailer(m_nCrc, m_nTotalIn))))
+    if (m_nFormat == kZFormatGzip && !offer(m_funcOnOutput, bytesOf(detail::GzipTrailer(m_nCrc, m_nTotalIn)))) {
         return -4;
+    }
     if (const int code = end(); code < 0) {
         print("CZCompress::finish uninit error %d\n", code);
         return -4;
