@@ -304,6 +304,9 @@ TEST_F(AsyncConnect, ReportsRefusalTimeOutAndCancel) {
 }
 
 TEST_F(AsyncConnect, AWorkerWithoutASocketHasCalledBackWhenTheStartFails) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizer needs two free descriptors to check the type of an object";
+#endif
     const int lastFree = Descriptor(socket(AF_INET, SOCK_STREAM, 0)).get();
     std::atomic<int> code = 0;
     std::function<int()> cancel;
