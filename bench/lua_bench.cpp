@@ -64,8 +64,8 @@ void luaTime(benchmark::State& state, const char* script, long long result, Targ
                            .ours = [&] { return runEmbedded(chunk); },
                            .peer = [&] { return runPeer(chunk); }});
 }
-BENCHMARK_CAPTURE(luaTime, loops, kLoops, 16'696'418, Target{Target::Ratio, 1.25})->Iterations(7);
-BENCHMARK_CAPTURE(luaTime, allocations, kAllocations, 500'000'500'000, Target{})->Iterations(7);
-BENCHMARK_CAPTURE(luaTime, hostCalls, kHostCalls, 2'000'001'000'000, Target{})->Iterations(7);
+BENCHMARK_CAPTURE(luaTime, loops, kLoops, 16'696'418, Target{Target::Ratio, 1.25})->Iterations(21);
+BENCHMARK_CAPTURE(luaTime, allocations, kAllocations, 500'000'500'000, Target{})->Iterations(21);
+BENCHMARK_CAPTURE(luaTime, hostCalls, kHostCalls, 2'000'001'000'000, Target{})->Iterations(21);
 
 }  // namespace
