@@ -177,7 +177,8 @@ TEST_F(Converter, TheResourceImageIsWholeBlocks) {
     EXPECT_EQ(m_converter.generateBinFileFXQ(L"missing", L"out"), 0);
     EXPECT_EQ(m_converter.generateBinFileFXQ(L"other.name", L""), 0);
     EXPECT_EQ(m_converter.generateBinFileFXQ(L"other.name", L"other.name"), 0);
-    EXPECT_THAT(printedBy([&] { EXPECT_EQ(m_converter.generateBinFileFXQ(L"other.name", L"/dev/full"), 0); }),
+    const std::wstring full = fullFile().wstring();
+    EXPECT_THAT(printedBy([&] { EXPECT_EQ(m_converter.generateBinFileFXQ(L"other.name", full), 0); }),
                 testing::StartsWith("error : FX:generateBinFile : write bytes less than BLOCK_SIZE ,write bytes = "));
 }
 

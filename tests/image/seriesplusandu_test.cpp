@@ -79,7 +79,8 @@ TEST_F(PaletteWriter, RefusesWhatIsNoWholePixmapAndWritesNothing) {
 }
 
 TEST_F(PaletteWriter, FailsWhenTheOutputIsNotWritten) {
-    for (const wchar_t* output : {L"", L"missing/out.bin", L"/dev/full"}) {
+    const std::wstring full = fullFile().wstring();
+    for (const wchar_t* output : {L"", L"missing/out.bin", full.c_str()}) {
         EXPECT_FALSE(generate("P6\n1 1\n255\nabc", output)) << output;
     }
 }

@@ -82,6 +82,11 @@ void put(const fs::path& file, std::string_view content) {
     EXPECT_TRUE(stream << content << std::flush) << "cannot write " << file;
 }
 
+fs::path fullFile() {
+    fs::create_symlink("/dev/full", "full");
+    return "full";
+}
+
 std::string noise(std::size_t size, unsigned seed) {
     std::mt19937 generator(seed);
     std::string bytes(size, '\0');

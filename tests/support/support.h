@@ -13,6 +13,9 @@
 
 namespace support {
 
+/// Milliseconds to wait for what is sure to come, on a machine of any load.
+inline constexpr int kPatience = 120'000;
+
 /// A new, empty folder that is removed again with all that it holds.
 class TempFolder {
 public:
@@ -74,6 +77,9 @@ std::wstring withBackslashes(const std::filesystem::path& path);
 std::string contentOf(const std::filesystem::path& file);
 /// Writes a file, and makes its folder.
 void put(const std::filesystem::path& file, std::string_view content);
+/// Makes "full" in the current folder, a file that takes no bytes, and gives that name. It is a link to /dev/full, so
+/// that code which wrongly removes or replaces its output cannot harm the device.
+std::filesystem::path fullFile();
 
 /// Bytes that do not compress; the same for the same seed.
 std::string noise(std::size_t size, unsigned seed = 1);

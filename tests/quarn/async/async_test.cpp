@@ -8,9 +8,8 @@
 namespace quarn {
 namespace {
 
+using support::kPatience;
 using testing::ElementsAre;
-
-constexpr int kPatience = 60'000;
 
 TEST(ByteBuffer, AppendsWholeAndReadsFromTheFront) {
     CByteBuffer buffer(8);

@@ -65,7 +65,7 @@ TEST_F(File, WritingMakesFoldersAndReplacesTheWholeContent) {
     EXPECT_EQ(writeFile(nullptr, 1, L"f"), -1);
     EXPECT_EQ(writeFile("a", "中/new/f/g"), -102);
     EXPECT_EQ(printedBy([] { EXPECT_EQ(writeFile("a", L"中"), -3); }), "locate file 中 error -3\n");
-    EXPECT_EQ(writeFile("a", L"/dev/full"), -4);
+    EXPECT_EQ(writeFile("a", fullFile().wstring()), -4);
 }
 
 TEST_F(File, WritesToADescriptor) {

@@ -19,10 +19,9 @@
 namespace net_test {
 
 using platform::Descriptor;
+using support::kPatience;
 
 inline const std::string kLocal = "127.0.0.1";
-/// For what is sure to come, on a machine of any load.
-inline constexpr int kPatience = 120'000;
 /// For what is sure not to come.
 inline constexpr int kBriefly = 30;
 

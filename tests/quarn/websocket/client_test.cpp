@@ -18,11 +18,11 @@ namespace {
 
 using support::Connection;
 using support::fromHex;
+using support::kPatience;
 using support::noise;
 using support::ScriptedServer;
 using testing::HasSubstr;
 
-constexpr int kPatience = 60'000;
 constexpr int kMiB = 1 << 20;
 
 /// A client whose messages a test can wait for. Binary ones are marked with a leading '#'.

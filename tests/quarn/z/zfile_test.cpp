@@ -84,9 +84,9 @@ TEST_P(ZFileToFile, ReportsEachFailingStep) {
     EXPECT_EQ(m_form.run("missing", "dst"), m_form.noSource);
     EXPECT_EQ(fs::exists("dst"), !m_form.removes);
 
-    fs::create_symlink("/dev/full", "device");
-    EXPECT_EQ(m_form.run("src", "device"), m_form.writeRefused);
-    EXPECT_TRUE(fs::is_symlink("device"));
+    const std::string device = support::fullFile();
+    EXPECT_EQ(m_form.run("src", device.c_str()), m_form.writeRefused);
+    EXPECT_TRUE(fs::is_symlink(device));
 
     const support::FailingClose failingClose;
     EXPECT_EQ(m_form.run("src", "dst"), m_form.closeRefused);
@@ -181,7 +181,7 @@ TEST_F(ZFile, GunzipFileRefusesDamage) {
     EXPECT_THAT(printedBy([] { EXPECT_EQ(gunzipFile("foreign", "dst"), -2); }),
                 testing::AllOf(testing::HasSubstr("gunzip.update error -3\n"),
                                testing::EndsWith("readFile64 error -104\ngunzipFile error -3\n")));
-    EXPECT_THAT(printedBy([] { EXPECT_EQ(gunzipFile("whole", "/dev/full"), -2); }),
+    EXPECT_THAT(printedBy([] { EXPECT_EQ(gunzipFile("whole", support::fullFile().string()), -2); }),
                 testing::StartsWith("writeToFile error -2\n"));
 }
 
