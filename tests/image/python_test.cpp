@@ -82,7 +82,10 @@ TEST_F(PythonStep, OnlyThePictureThatTheModuleLeavesCounts) {
 }
 
 TEST_F(PythonStep, AModuleWithNumpyRunsAfreshOnANewThreadEachTime) {
-    useModule("import numpy\ncalls = []\ndef convLogoImg(a, b): calls.append(1); print('calls', numpy.sum(calls))");
+    // The collection empties Python's free lists, or numpy would leak memory from before the sanitizer looks away.
+    useModule(
+        "import gc\ngc.collect()\nimport numpy\n"
+        "calls = []\ndef convLogoImg(a, b): calls.append(1); print('calls', numpy.sum(calls))");
     for (int round = 0; round < 3; ++round) {
         std::thread([&] {
 #ifdef __SANITIZE_ADDRESS__
