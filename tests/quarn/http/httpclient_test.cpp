@@ -144,7 +144,7 @@ TEST_F(HttpClient, AFailureNamesItsStepAndCutsNoFile) {
 
     const CannedServer server({replyWith("x"), replyWith("x")});
     EXPECT_EQ(client.get(server.url(), "out/below"), -102);
-    EXPECT_EQ(client.get(server.url(), "/dev/full"), -37);
+    EXPECT_EQ(client.get(server.url(), support::fullFile().string()), -37);
     EXPECT_EQ(client.execute(kHttpGet, server.url(), {}, response), -2);
 }
 

@@ -45,7 +45,7 @@ TEST(Clocks, FollowThoseOfTheSystem) {
     expectFollows(CLOCK_REALTIME, 1000, getTimeUs);
     expectFollows(CLOCK_REALTIME, 1000, [] { return getEpochNs() / 1000; });
     expectFollows(CLOCK_REALTIME, 1'000'000'000, getEpochSeconds);
-    expectFollows(CLOCK_REALTIME, 1000, [&] { return getTimeOfDay(&pair) + inUs(pair); });
+    expectFollows(CLOCK_REALTIME, 1000, [&] { return getTimeOfDay(&pair) == 0 ? inUs(pair) : -1; });
     expectFollows(CLOCK_REALTIME, 1000, [&] { return getEpochTime(pair), inUs(pair); });
     expectFollows(CLOCK_MONOTONIC, 1000, getSteadyUs);
     expectFollows(CLOCK_MONOTONIC, 1,
