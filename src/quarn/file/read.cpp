@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <utility>
 
 #include "platform/file.h"
@@ -41,12 +42,15 @@ struct Source {
     long long remaining;
 };
 
-/// Returns 0, -1 a read fails, -2 a full piece was refused (told with `refusal`), -3 the shorter one was.
+/// Returns 0, -1 a read fails or the buffer cannot be had, -2 a full piece was refused (told with `refusal`), -3 the
+/// shorter one was.
 int deliverPieces(int fd, long long remaining, int chunkSize, const FuncOnOutput& funcOnOutput, const char* refusal) {
     if (remaining <= 0) return 0;
     const int capacity = static_cast<int>(std::min<long long>(std::max(chunkSize, kMinReadBuffer), remaining));
     const int piece = std::min(capacity, chunkSize);
-    const auto buffer = std::make_unique_for_overwrite<char[]>(capacity);
+    // The caller chooses the size, and a host process must not end for want of memory.
+    const std::unique_ptr<char[]> buffer(new (std::nothrow) char[capacity]);
+    if (!buffer) return -1;
 
     int held = 0;
     while (remaining > 0) {
@@ -120,7 +124,11 @@ int readFilePart(const std::wstring& path, long long llOffset, int nOrigin, int 
     const Source source(path, llOffset, nOrigin);
     if (source.code < 0) return -1;
     if (nSize < 0) return -2;
-    data.resize(std::min<long long>(nSize, source.remaining));
+    try {
+        data.resize(std::min<long long>(nSize, source.remaining));
+    } catch (const std::bad_alloc&) {
+        return -2;
+    }
     return platform::readAll(source.file.get(), data.data(), data.size()) ? 0 : -2;
 }
 

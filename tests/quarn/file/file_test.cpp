@@ -1,7 +1,13 @@
 #include "quarn/file/file.h"
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <fstream>
 
 #include "quarn/file/read.h"
 #include "quarn/file/write.h"
@@ -15,6 +21,17 @@ using namespace support;
 using testing::ElementsAreArray;
 
 constexpr const char* kUnreadableName = "\x80";
+
+/// Ends the process with `-call()` as its status, called when the address space has only a little room left.
+[[noreturn]] void exitWithLittleMemory(const std::function<int()>& call) {
+    std::size_t pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    rlimit limit{};
+    getrlimit(RLIMIT_AS, &limit);
+    limit.rlim_cur = pages * sysconf(_SC_PAGESIZE) + (256 << 20);
+    setrlimit(RLIMIT_AS, &limit);
+    std::_Exit(-call());
+}
 
 class File : public InTempFolder {
     void TearDown() override { EXPECT_EQ(openDescriptors(), m_descriptors); }
@@ -148,6 +165,29 @@ TEST_F(File, AStreamEndsAsItsCallbackSays) {
     EXPECT_EQ(printedBy([&] { EXPECT_EQ(readFile64(fd, 4096, refuseAll, 0), -3); }),
               "readFile64 funcOnOutput error -7\n");
     EXPECT_EQ(closeFile(fd), 0);
+}
+
+TEST_F(File, AReadWithoutMemoryForItsBufferFails) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer reserves more address space than the limit leaves";
+#endif
+    put("huge", "");
+    fs::resize_file("huge", 3'000'000'000);
+    const int fd = open("huge", O_RDONLY);
+    const auto takeAll = [](const char*, int length) { return length; };
+    std::string data;
+    const struct {
+        std::function<int()> read;
+        int status;
+    } cases[] = {{[&] { return readFile64(L"huge", 1 << 30, takeAll); }, 3},
+                 {[&] { return readFile64("huge", 1 << 30, takeAll); }, 103},
+                 {[&] { return readFile64(fd, INT_MAX, takeAll, 0); }, 2},
+                 {[&] { return readFilePart(L"huge", 0, 0, INT_MAX, data); }, 2},
+                 {[&] { return readFilePart("huge", 0, 0, INT_MAX, data); }, 102}};
+    for (const auto& row : cases) {
+        EXPECT_EXIT(exitWithLittleMemory(row.read), testing::ExitedWithCode(row.status), "") << row.status;
+    }
+    close(fd);
 }
 
 TEST_F(File, RenamesOverAnExistingFileAndDeletes) {
