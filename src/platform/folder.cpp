@@ -41,6 +41,8 @@ bool isFolder(std::wstring_view path) {
 
 bool canEnter(std::wstring_view path) { return isFolder(path) && ::eaccess(nativePath(path).c_str(), X_OK) == 0; }
 
+bool enterFolder(std::wstring_view path) { return ::chdir(nativePath(path).c_str()) == 0; }
+
 bool makeFolders(std::wstring_view path) {
     if (nativePath(path).empty()) return false;
     for (std::size_t end = 1; end <= path.size(); ++end) {
@@ -77,7 +79,7 @@ bool removeTree(std::wstring_view path) {
 }
 
 FolderVisit::FolderVisit(std::wstring_view path) : m_previous(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC)) {
-    if (m_previous && ::chdir(nativePath(path).c_str()) != 0) m_previous.close();
+    if (m_previous && !enterFolder(path)) m_previous.close();
 }
 
 FolderVisit::~FolderVisit() {

@@ -12,6 +12,8 @@ namespace platform {
 bool isFolder(std::wstring_view path);
 /// Whether `path` could be made the current folder.
 bool canEnter(std::wstring_view path);
+/// Makes `path` the current folder. False leaves the current folder as it was.
+bool enterFolder(std::wstring_view path);
 
 /// Makes every missing level of `path`. When one cannot be made, those before it stay.
 bool makeFolders(std::wstring_view path);

@@ -62,6 +62,14 @@ FileSizeLimit::~FileSizeLimit() {
     std::signal(SIGXFSZ, m_previousHandler);
 }
 
+DescriptorLimit::DescriptorLimit(rlim_t limit) {
+    getrlimit(RLIMIT_NOFILE, &m_previous);
+    const rlimit changed{limit, m_previous.rlim_max};
+    EXPECT_EQ(setrlimit(RLIMIT_NOFILE, &changed), 0);
+}
+
+DescriptorLimit::~DescriptorLimit() { setrlimit(RLIMIT_NOFILE, &m_previous); }
+
 std::wstring withBackslashes(const fs::path& path) {
     std::wstring wide = path.wstring();
     std::ranges::replace(wide, L'/', L'\\');

@@ -70,6 +70,18 @@ private:
     void (*m_previousHandler)(int);
 };
 
+/// Sets the limit on descriptor numbers for as long as it lives.
+class DescriptorLimit {
+public:
+    explicit DescriptorLimit(rlim_t limit);
+    DescriptorLimit(const DescriptorLimit&) = delete;
+    DescriptorLimit& operator=(const DescriptorLimit&) = delete;
+    ~DescriptorLimit();
+
+private:
+    rlimit m_previous{};
+};
+
 /// An ASCII path as the library builds it: wide, with backslashes.
 std::wstring withBackslashes(const std::filesystem::path& path);
 

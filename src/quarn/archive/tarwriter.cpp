@@ -21,8 +21,8 @@ using detail::kTarBlockSize;
 
 constexpr char kEndBlocks[2 * kTarBlockSize] = {};
 
-/// One level of a folder. A recursive `listDir64` would neither stop at a failed entry nor tell of a sub-folder that
-/// fails, and adding from inside it would run the caller's callbacks in another current folder.
+/// One level of a folder. A recursive `listDir64` would not stop at a failed entry, and adding from inside it would
+/// run the caller's callbacks in another current folder.
 struct Listing {
     explicit Listing(const std::wstring& folder) {
         code = listDir64(folder, false, [this](const std::wstring& path, const struct _stat64& status) {

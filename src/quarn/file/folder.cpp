@@ -18,22 +18,33 @@ using Status = std::optional<struct _stat64>;
 /// Returns 0 to go on, or the code that ends the walk of this folder.
 using Visitor = std::function<int(const std::wstring& folder, const std::wstring& name, const Status& status)>;
 
-int walk(const std::wstring& path, bool recursive, const Visitor& visit) {
-    const std::wstring folder = platform::isAbsolute(path) ? path : platform::fullPath(path, platform::kAnyLength);
-    const platform::FolderVisit entered(folder);
-    if (!entered) return -2;
+/// Walks `folder` and what it holds with `folder` as the current folder, which it changes. One level needs no
+/// descriptor of its own while it walks the next, so a deep tree is reached as a flat one. A sub-folder that fails
+/// does not stop the walk, but its code becomes the result.
+int walkEntered(const std::wstring& folder, bool recursive, const Visitor& visit) {
+    if (!platform::enterFolder(folder)) return -2;
     const auto names = platform::listFolder(folder);
     if (!names) return -3;
 
+    int result = 0;
     for (const std::wstring& name : *names) {
         const std::wstring entry = folder + L'\\' + name;
         const Status status = platform::fileStatus(entry);
         const bool isFolder = status && platform::isFolder(*status);
         if (isFolder && name.starts_with(L'.')) continue;
-        if (const int result = visit(folder, name, status); result < 0) return result;
-        if (isFolder && recursive && !platform::isLink(entry)) walk(entry, recursive, visit);
+        if (const int code = visit(folder, name, status); code < 0) return code;
+        if (!isFolder || !recursive || platform::isLink(entry)) continue;
+        if (const int code = walkEntered(entry, recursive, visit); code < 0 && result == 0) result = code;
+        if (!platform::enterFolder(folder)) return -2;
     }
-    return 0;
+    return result;
+}
+
+int walk(const std::wstring& path, bool recursive, const Visitor& visit) {
+    const std::wstring folder = platform::isAbsolute(path) ? path : platform::fullPath(path, platform::kAnyLength);
+    const platform::FolderVisit entered(folder);
+    if (!entered) return -2;
+    return walkEntered(folder, recursive, visit);
 }
 
 }  // namespace

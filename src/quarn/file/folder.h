@@ -22,7 +22,8 @@ bool makeDir(const std::wstring& path);
 bool makeDir(const std::string& path);
 
 /// Reports the entries of a folder in name order, a folder before its contents. Folders whose name begins with '.'
-/// are left out, links to folders are reported but not entered, and a sub-folder that fails does not stop the walk.
+/// are left out, and links to folders are reported but not entered. A sub-folder that fails does not stop the walk,
+/// but its code becomes the result, for its entries are missing. The depth takes no descriptors.
 ///
 /// During a callback the folder being walked is the process's current folder, so a relative `path` is reported in
 /// its absolute form, and no other thread may use relative paths meanwhile.

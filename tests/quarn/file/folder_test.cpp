@@ -1,5 +1,7 @@
 #include "quarn/file/folder.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -87,12 +89,29 @@ TEST_F(Folder, IsWalkedInNameOrderWithoutDotFoldersOrLinks) {
 TEST_F(Folder, AWalkThatFailsRestoresTheCurrentFolder) {
     for (const char* file : {"tree/a/x", "tree/a/z", "tree/b"}) put(file, "");
     fs::create_symlink("nowhere", "tree/a/y");
-    EXPECT_THAT(walk(L"tree", true), ElementsAre(L"a", L"a\\x", L"b"));
+    EXPECT_THAT(walk(L"tree", true, -4), ElementsAre(L"a", L"a\\x", L"b"));
     EXPECT_THAT(walk(L"tree\\a", true, -4), ElementsAre(L"a\\x"));
     walk(L"tree\\b", true, -2);
     EXPECT_EQ(listDir64(L"tree", true, nullptr), -1);
     const auto raise = [](const std::wstring&, const struct _stat64&) -> int { throw std::runtime_error("stop"); };
     EXPECT_THROW(listDir64(L"tree", true, raise), std::runtime_error);
+}
+
+TEST_F(Folder, AWalkReachesEveryDepthWithFewDescriptors) {
+    std::string chain = "tree";
+    for (int depth = 0; depth < 100; ++depth) chain += "/d";
+    put(chain + "/f", "");
+    const DescriptorLimit few(64);
+    EXPECT_EQ(walk(L"tree", true).size(), 101);
+
+    // A level that cannot be listed leaves its entries out, and so fails the walk.
+    std::vector<int> held;
+    const auto takeEveryDescriptor = [&](const std::wstring&, const struct _stat64&) {
+        while (held.empty() || held.back() >= 0) held.push_back(dup(0));
+        return 0;
+    };
+    EXPECT_EQ(listDir64(L"tree", true, takeEveryDescriptor), -3);
+    for (const int fd : held) close(fd);
 }
 
 TEST_F(Folder, TheNarrowWalkReportsUtf8) {

@@ -4,7 +4,6 @@
 #include <arpa/inet.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 
 #include <chrono>
@@ -19,6 +18,7 @@
 namespace net_test {
 
 using platform::Descriptor;
+using support::DescriptorLimit;
 using support::kPatience;
 
 inline const std::string kLocal = "127.0.0.1";
@@ -149,20 +149,6 @@ struct UdpPeer : BoundSocket {
     }
 
     sockaddr_in sender{};  ///< Of the last datagram.
-};
-
-/// Sets the limit on descriptor numbers for as long as it lives.
-class DescriptorLimit {
-public:
-    explicit DescriptorLimit(rlim_t limit) {
-        getrlimit(RLIMIT_NOFILE, &m_previous);
-        const rlimit changed{limit, m_previous.rlim_max};
-        EXPECT_EQ(setrlimit(RLIMIT_NOFILE, &changed), 0);
-    }
-    ~DescriptorLimit() { setrlimit(RLIMIT_NOFILE, &m_previous); }
-
-private:
-    rlimit m_previous{};
 };
 
 }  // namespace net_test
