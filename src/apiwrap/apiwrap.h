@@ -42,8 +42,8 @@ bool DeleteFolder(const std::wstring& path);
 /// Copies the contents of `src` into `dst`, which is made when missing and may exist only with `bOverwrite`.
 /// A `dst` that is `src` or lies inside it is refused, and a copy that would write into `src` stops there.
 bool CopyFolder(const std::wstring& src, const std::wstring& dst, bool bOverwrite);
-/// Moves `src` to `dst`, deleting a folder that stands there. When the two are the same or one lies inside the
-/// other, nothing is touched and the result is false.
+/// Moves `src` to `dst`, in place of a folder that stands there, which stays as it was when the move fails. When the
+/// two are the same or one lies inside the other, nothing is touched and the result is false.
 bool MoveFolder(const std::wstring& src, const std::wstring& dst);
 
 // The process and the system

@@ -1,9 +1,11 @@
 #include <cstdint>
+#include <tuple>
 
 #include "apiwrap/apiwrap.h"
 #include "platform/file.h"
 #include "platform/folder.h"
 #include "platform/path.h"
+#include "platform/stagedfile.h"
 #include "platform/transfer.h"
 #include "platform/volume.h"
 
@@ -47,8 +49,14 @@ bool MoveFolder(const std::wstring& src, const std::wstring& dst) {
     const std::wstring from = folderName(src);
     const std::wstring to = folderName(dst);
     if (!IsPathExists(from) || platform::isWithin(to, from) || platform::isWithin(from, to)) return false;
-    if (IsPathExists(to) && !DeleteFolder(to)) return false;
-    return platform::makeParentFolders(to) && platform::moveWithoutReplace(from, to);
+    if (!IsPathExists(to)) return platform::makeParentFolders(to) && platform::moveWithoutReplace(from, to);
+
+    // A move can fail halfway, above all to another drive, so the old destination is only put aside until it is done.
+    const std::wstring aside = platform::spareNameBeside(to);
+    if (!IsDirectory(to) || !platform::moveWithoutReplace(to, aside)) return false;
+    const bool moved = platform::moveWithoutReplace(from, to);
+    std::ignore = moved ? DeleteFolder(aside) : platform::moveWithoutReplace(aside, to);
+    return moved;
 }
 
 }  // namespace ApiWrap

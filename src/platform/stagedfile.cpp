@@ -12,8 +12,11 @@
 namespace platform {
 
 // The spare name does not contain the target's, which may already be as long as a name can be.
-StagedFile::StagedFile(std::wstring target)
-    : m_target(std::move(target)), m_path(folderPrefix(m_target) + L"." + randomHexDigits(16) + L".tmp") {}
+std::wstring spareNameBeside(const std::wstring& target) {
+    return folderPrefix(target) + L"." + randomHexDigits(16) + L".tmp";
+}
+
+StagedFile::StagedFile(std::wstring target) : m_target(std::move(target)), m_path(spareNameBeside(m_target)) {}
 
 StagedFile::~StagedFile() { removeFile(m_path); }
 

@@ -4,6 +4,9 @@
 
 namespace platform {
 
+/// A hidden name in the folder of `target`, which nothing else uses.
+std::wstring spareNameBeside(const std::wstring& target);
+
 /// A file that is written under a spare name beside its target and takes the target's place in one step, so that
 /// the target is always whole: old or new. It is removed again unless committed.
 class StagedFile {

@@ -1,5 +1,7 @@
 #include "apiwrap/apiwrap.h"
 
+#include <sys/stat.h>
+
 #include <ctime>
 
 #include "platform/resource.h"
@@ -65,6 +67,21 @@ TEST_F(ApiWrapFiles, FoldersAreCopiedAndMoved) {
     EXPECT_TRUE(MoveFolder(L"x\\y", L"z\\y\\"));
     EXPECT_FALSE(MoveFolder(L"gone", L"dst\\b") || MoveFolder(L"src", L"dst"));
     EXPECT_EQ(allFiles(), "dst/b:other\ndst/sub/a:new\ngone/sub/a:new\nz/y/sub/a:new\n");
+}
+
+TEST_F(ApiWrapFiles, AFailedMoveKeepsTheOldDestination) {
+    const TempFolder otherDrive("/dev/shm");
+    put(otherDrive.path() / "src/a", "new");
+    ASSERT_EQ(mkfifo((otherDrive.path() / "src/pipe").c_str(), 0666), 0);
+    put("dst/b", "old");
+    EXPECT_FALSE(MoveFolder(withBackslashes(otherDrive.path() / "src"), L"dst"));
+    EXPECT_EQ(allFiles(), "dst/b:old\n");
+    EXPECT_EQ(outputOf("find " + otherDrive.path().string() + " -mindepth 1 | wc -l"), "3\n");
+
+    fs::remove(otherDrive.path() / "src/pipe");
+    EXPECT_TRUE(MoveFolder(withBackslashes(otherDrive.path() / "src"), L"dst"));
+    EXPECT_EQ(allFiles(), "dst/a:new\n");
+    EXPECT_EQ(outputOf("find . " + otherDrive.path().string() + " -mindepth 1"), "./dst\n./dst/a\n");
 }
 
 TEST_F(ApiWrapFiles, NestedFoldersAreLeftUntouched) {
