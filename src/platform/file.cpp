@@ -117,6 +117,18 @@ bool isSameFile(std::wstring_view first, std::wstring_view second) {
 
 bool canRead(std::wstring_view path) { return ::eaccess(nativePath(path).c_str(), R_OK) == 0; }
 
+std::wstring linkedPath(std::wstring_view path) {
+    std::error_code error;
+    const std::filesystem::path target = std::filesystem::canonical(nativePath(path), error);
+    return error ? std::wstring(path) : fromNativePath(target.native());
+}
+
+bool copyPermissions(std::wstring_view from, std::wstring_view to) {
+    struct stat status;
+    return ::stat(nativePath(from).c_str(), &status) == 0 &&
+           ::chmod(nativePath(to).c_str(), status.st_mode & 07777) == 0;
+}
+
 std::optional<FileTimes> fileTimes(std::wstring_view path) {
     struct statx native;
     if (::statx(AT_FDCWD, nativePath(path).c_str(), 0, STATX_BTIME | STATX_ATIME | STATX_MTIME, &native) != 0) {

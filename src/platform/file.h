@@ -58,6 +58,10 @@ bool isLink(std::wstring_view path);
 /// Whether both paths lead to one existing file or folder.
 bool isSameFile(std::wstring_view first, std::wstring_view second);
 bool canRead(std::wstring_view path);
+/// The path of what `path` leads to through its links, or `path` itself when it leads nowhere.
+std::wstring linkedPath(std::wstring_view path);
+/// Gives the file `to` the permissions of the file `from`.
+bool copyPermissions(std::wstring_view from, std::wstring_view to);
 
 struct FileTimes {
     /// `created` is the time of the last write where the file system keeps no other.

@@ -2,9 +2,11 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "platform/file.h"
+#include "platform/stagedfile.h"
 #include "quarn/file/destination.h"
 #include "quarn/file/narrowpath.h"
 #include "quarn/file/read.h"
@@ -60,13 +62,19 @@ int toBuffer(std::string& output, Produce produce) {
 /// Makes the output file of what `produce` writes. Returns 0, -1 it does not open, -2 any other failure.
 template <class Produce>
 int toFile(const std::string& inputPath, const std::string& outputPath, Produce produce) {
+    const std::wstring input = widePath(inputPath);
+    const std::wstring output = widePath(outputPath);
     // Opening the output would create a missing input of the same name, which would then pass for an empty file.
-    const bool hasInput = platform::exists(widePath(inputPath));
-    // There is no source to protect: a stream writes only where it has already read, so it can work in place.
-    Destination file(L"", widePath(outputPath), Destination::Mode::Overwrite);
-    if (!file) return -1;
+    const bool hasInput = platform::exists(input);
+    // Written in place, the input would be left half converted by a failure; so only a whole result replaces it.
+    std::optional<platform::StagedFile> staged;
+    if (hasInput && platform::isSameFile(input, output)) staged.emplace(platform::linkedPath(output));
+
+    Destination file(L"", staged ? staged->path() : output,
+                     staged ? Destination::Mode::Replace : Destination::Mode::Overwrite);
+    if (!file || (staged && !platform::copyPermissions(input, staged->path()))) return -1;
     if (!hasInput || produce([&](const char* data, int length) { return file.write(data, length); }) < 0) return -2;
-    return file.commit() ? 0 : -2;
+    return file.commit() && (!staged || staged->commit()) ? 0 : -2;
 }
 
 }  // namespace

@@ -20,7 +20,8 @@ int pvtAesString(const std::string& input, const std::string& passPhrase, const 
 int pvtAesFileToSink(const std::string& inputPath, const std::string& passPhrase, const std::string& salt,
                      bool bEncrypt, FuncOnOutput funcOnOutput, int nKeyVersion, int nOption);
 
-/// The output file, which may be the input file, is created with its folder when missing, and stays after a failure.
+/// The output file is created with its folder when missing, and stays after a failure. It may be the input file,
+/// which is then replaced only once the whole result has been written beside it, and otherwise stays as it was.
 /// Returns 0, -1 it does not open, -2 any other failure.
 int pvtAesFile(const std::string& inputPath, const std::string& passPhrase, const std::string& salt, bool bEncrypt,
                const std::string& outputPath, int nKeyVersion, int nOption);

@@ -263,11 +263,22 @@ TEST_F(AesFiles, LeaveNothingOfALongerOldFile) {
     }
 }
 
-TEST_F(AesFiles, WorkInPlace) {
+TEST_F(AesFiles, WorkInPlaceAndKeepTheInputWhenThatFails) {
     const std::string plain = noise(200'001);
     put("file", plain);
-    EXPECT_EQ(pvtAesFile("file", "phrase", "salt", true, "file", 0, 0), 0);
-    EXPECT_EQ(contentOf("file"), opensslCfb(plain));
+    std::filesystem::permissions("file", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    {
+        const support::FileSizeLimit limit(100'000);
+        EXPECT_EQ(pvtAesFile("file", "phrase", "salt", true, "file", 0, 0), -2);
+        EXPECT_EQ(rawAesFile("file", bytesOf(kKey), bytesOf(kIv), true, ".\\file", 0), -2);
+    }
+    EXPECT_TRUE(contentOf("file") == plain);
+
+    std::filesystem::create_symlink("file", "link");
+    EXPECT_EQ(pvtAesFile("file", "phrase", "salt", true, "link", 0, 0), 0);
+    EXPECT_TRUE(contentOf("file") == opensslCfb(plain));
+    EXPECT_EQ(support::outputOf("find . -mindepth 1 -printf '%M %p\\n' | sort"),
+              "-rw------- ./file\nlrwxrwxrwx ./link\n");
 }
 
 TEST_F(AesFiles, TellWhichStepFailed) {
