@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -69,6 +70,16 @@ DescriptorLimit::DescriptorLimit(rlim_t limit) {
 }
 
 DescriptorLimit::~DescriptorLimit() { setrlimit(RLIMIT_NOFILE, &m_previous); }
+
+void exitWithLittleMemory(const std::function<int()>& call) {
+    std::size_t pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    rlimit limit{};
+    getrlimit(RLIMIT_AS, &limit);
+    limit.rlim_cur = pages * sysconf(_SC_PAGESIZE) + (64 << 20);
+    setrlimit(RLIMIT_AS, &limit);
+    std::_Exit(-call());
+}
 
 std::wstring withBackslashes(const fs::path& path) {
     std::wstring wide = path.wstring();

@@ -82,6 +82,10 @@ private:
     rlimit m_previous{};
 };
 
+/// Ends the process with `-call()` as its exit status, calling it when the address space has only a little room
+/// left. For a death test, where a sanitizer, which reserves much address space, is not at work.
+[[noreturn]] void exitWithLittleMemory(const std::function<int()>& call);
+
 /// An ASCII path as the library builds it: wide, with backslashes.
 std::wstring withBackslashes(const std::filesystem::path& path);
 

@@ -10,6 +10,7 @@ namespace quarn {
 namespace {
 
 constexpr int kBlockSize = AesCipher::kBlockSize;
+constexpr int kPieceSize = 4096 * kBlockSize;
 
 }  // namespace
 
@@ -37,11 +38,15 @@ int CRawAes::update(const char* data, int length) {
         if (!deliverCarry()) return -3;
     }
 
+    // In pieces, so that the memory needed does not grow with what the caller hands over.
     if (const int whole = static_cast<int>(end - data) / kBlockSize * kBlockSize; whole > 0) {
-        const auto result = std::make_unique_for_overwrite<char[]>(whole);
-        m_funcBlockOp(data, result.get(), whole, AesCipher::kCfb);
-        if (m_funcOnOutput(result.get(), whole) < 0) return -4;
-        data += whole;
+        const auto result = std::make_unique_for_overwrite<char[]>(std::min(whole, kPieceSize));
+        for (const char* const last = data + whole; data < last;) {
+            const int size = static_cast<int>(std::min<std::ptrdiff_t>(last - data, kPieceSize));
+            m_funcBlockOp(data, result.get(), size, AesCipher::kCfb);
+            if (m_funcOnOutput(result.get(), size) < 0) return -4;
+            data += size;
+        }
     }
 
     std::copy(data, end, m_szCarry);

@@ -21,8 +21,9 @@ public:
     /// Starts a new stream with a key of 32 bytes and a vector of 16. Returns 0, or -1 for a null or empty argument.
     int init(const void* key, const void* iv, bool bEncrypt, FuncOnOutput funcOnOutput);
 
-    /// Delivers all whole blocks and holds the rest back. Returns `length`, -1 null data or a length below 1 or of
-    /// 2 GiB, -2 not initialised, -3 the output refused the block that had been held back, -4 those after it.
+    /// Delivers all whole blocks, in pieces of at most 65536 bytes, and holds the rest back. Returns `length`, -1 null
+    /// data or a length below 1 or of 2 GiB, -2 not initialised, -3 the output refused the block that had been held
+    /// back, -4 those after it.
     /// Refused bytes are lost, so the stream is then only fit for a new `init`.
     int update(const char* data, int length);
     int update(const std::string& data);

@@ -1,13 +1,10 @@
 #include "quarn/file/file.h"
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
-#include <cstdlib>
-#include <fstream>
 
 #include "quarn/file/read.h"
 #include "quarn/file/write.h"
@@ -21,17 +18,6 @@ using namespace support;
 using testing::ElementsAreArray;
 
 constexpr const char* kUnreadableName = "\x80";
-
-/// Ends the process with `-call()` as its status, called when the address space has only a little room left.
-[[noreturn]] void exitWithLittleMemory(const std::function<int()>& call) {
-    std::size_t pages = 0;
-    std::ifstream("/proc/self/statm") >> pages;
-    rlimit limit{};
-    getrlimit(RLIMIT_AS, &limit);
-    limit.rlim_cur = pages * sysconf(_SC_PAGESIZE) + (256 << 20);
-    setrlimit(RLIMIT_AS, &limit);
-    std::_Exit(-call());
-}
 
 class File : public InTempFolder {
     void TearDown() override { EXPECT_EQ(openDescriptors(), m_descriptors); }

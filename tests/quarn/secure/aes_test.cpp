@@ -171,6 +171,20 @@ TEST(RawAes, IsCfbWhateverThePieces) {
     }
 }
 
+TEST(RawAes, NeedsNoMoreMemoryForALongerPiece) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer reserves more address space than the limit leaves";
+#endif
+    const std::string plain(100 << 20, 'x');
+    const auto encrypt = [&] {
+        CRawAes aes;
+        long long delivered = 0;
+        aes.init(kKey.data(), kIv.data(), true, [&](const char*, int length) { return delivered += length, length; });
+        return aes.update(plain) == std::ssize(plain) && delivered == std::ssize(plain) ? 0 : -1;
+    };
+    EXPECT_EXIT(support::exitWithLittleMemory(encrypt), testing::ExitedWithCode(0), "");
+}
+
 TEST(RawAes, TellsWhichStepFailed) {
     CRawAes aes;
     EXPECT_EQ(aes.init(nullptr, kIv.data(), true, refuse), -1);
