@@ -86,7 +86,7 @@ public:
 
     /// The next bytes of the body, without their framing but still in their content coding.
     /// Returns 1 to `nSize`, 0 at the end, -1 not open or no room, -2 no length is known, -3 nothing came in time,
-    /// -4 the connection failed or closed early, -5 a chunk has no valid size.
+    /// -4 the connection failed or closed early, -5 a chunk has no valid size or no line end after its data.
     int read(char* pBuffer, int nSize);
 
 protected:

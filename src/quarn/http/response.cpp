@@ -136,9 +136,11 @@ int CHttpConnector::readChunked(char* pBuffer, int nSize) {
         if (const int result = receiveChunkData(); result < 0) return result;
     }
     const int count = std::min({m_nChunkSize - m_nChunkRead, m_nBuffered - kHeldBack, nSize});
+    const bool completes = m_nChunkRead + count == m_nChunkSize;
+    if (completes && buffered().substr(count, kHeldBack) != kLineEnd) return -5;
     dropBuffered(buffered().copy(pBuffer, count));
     m_nChunkRead += count;
-    if (m_nChunkRead == m_nChunkSize) {
+    if (completes) {
         dropBuffered(kHeldBack);
         m_nChunkSize = -1;
     }

@@ -231,6 +231,8 @@ TEST_F(HttpConnector, HandsOutExactlyTheBodyOrFails) {
         {replyWith("2\r\nhi\r\n0\r\n\r\n", "Transfer-Encoding: chunked\r\n"), {"hi", 0}},
         {kChunked + "2\r\nhi\r\n", {"hi", -4}},
         {kChunked + "2\r\nhi\r\n\r\n", {"hi", -5}},
+        {kChunked + "2\r\nhiXX1\r\na\r\n0\r\n\r\n", {"", -5}},
+        {kChunked + "2\r\nhi\n1\r\na\r\n0\r\n\r\n", {"", -5}},
         {kChunked + "zz\r\n", {"", -5}},
         {kChunked + "-1\r\n", {"", -5}},
         {kChunked + "80000000\r\n", {"", -5}},
