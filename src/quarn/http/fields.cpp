@@ -27,4 +27,16 @@ std::optional<std::int64_t> parseByteCount(std::string_view text) {
     return count;
 }
 
+std::optional<std::int64_t> contentLength(const CHttpHeader& header) {
+    std::optional<std::int64_t> length;
+    for (const auto& [name, value] : header.fields()) {
+        if (!equalsIgnoreCase(name, "Content-Length")) continue;
+        const auto count = parseByteCount(trimView(value));
+        // Two lengths leave open where the body ends, and so where the next message would begin.
+        if (!count || (length && *length != *count)) return std::nullopt;
+        length = count;
+    }
+    return length;
+}
+
 }  // namespace quarn::detail

@@ -31,8 +31,7 @@ std::string fieldValue(const CHttpHeader& header, const std::string& name);
 /// None unless `text` is decimal digits alone, whose value fits.
 std::optional<std::int64_t> parseByteCount(std::string_view text);
 
-inline std::optional<std::int64_t> contentLength(const CHttpHeader& header) {
-    return parseByteCount(fieldValue(header, "Content-Length"));
-}
+/// None when there is no Content-Length field, when one holds no valid count, or when two differ.
+std::optional<std::int64_t> contentLength(const CHttpHeader& header);
 
 }  // namespace quarn::detail

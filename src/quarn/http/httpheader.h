@@ -59,6 +59,8 @@ public:
 
     /// The first field of that name. Returns 0, -1 an empty name, -127 there is none.
     int getHeader(const std::string& sName, std::string& sValue) const;
+    /// All fields, in the order in which they were set or read.
+    const HttpFields& fields() const { return m_head.m_lstHeaders; }
     /// Removes the first field of that name, if any. Returns -1 for an empty name.
     int removeHeader(const std::string& sName);
 

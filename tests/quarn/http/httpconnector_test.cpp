@@ -185,6 +185,7 @@ TEST_F(HttpConnector, FailsOnAHeaderThatFramesNoBody) {
         {ok + "Content-Length:\r\n\r\n", -8},
         {ok + "Content-Length: -1\r\n\r\n", -8},
         {ok + "Content-Length: 4x\r\n\r\nbody", -8},
+        {ok + "Content-Length: 4\r\ncontent-length: 5\r\n\r\nbody", -8},
         {ok + "Content-Length: 9223372036854775808\r\n\r\n", -8},
     };
     for (const auto& [reply, step] : cases) {
@@ -226,6 +227,7 @@ TEST_F(HttpConnector, HandsOutExactlyTheBodyOrFails) {
          {"hello" + std::string(26, 'z'), 0}},
         {sized + "hello, and more", {"hello", 0}},
         {sized + "hel", {"hel", -4}},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 05\r\n\r\nhello", {"hello", 0}},
         {replyWith(large) + "more", {large, 0}},
         {kChunked + "000000000012345\r\n" + large + "\r\n0\r\n", {large, 0}},
         {replyWith("2\r\nhi\r\n0\r\n\r\n", "Transfer-Encoding: chunked\r\n"), {"hi", 0}},
