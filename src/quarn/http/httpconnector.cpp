@@ -122,7 +122,7 @@ int CHttpConnector::requestServer(int nSocket, CHttpHeader& request, CHttpHeader
     if (nSocket < 0) return -1;
     const int sent = m_sBodyFile.empty() ? sendWithData(nSocket, request) : sendWithFile(nSocket, request);
     if (sent < 0) return sent;
-    if (const int result = receiveHeader(nSocket, response); result < 0) return result;
+    if (const int result = receiveFinalHeader(nSocket, response); result < 0) return result;
     return readFraming(response);
 }
 

@@ -120,6 +120,8 @@ private:
     int sendHeader(int nSocket, const CHttpHeader& request, std::string_view body) const;
     int sendWithData(int nSocket, CHttpHeader& request) const;
     int sendWithFile(int nSocket, CHttpHeader& request) const;
+    /// Passes over interim replies, which have a status from 100 to 199 but 101.
+    int receiveFinalHeader(int nSocket, CHttpHeader& response);
     int receiveHeader(int nSocket, CHttpHeader& response);
     int readFraming(const CHttpHeader& response);
 

@@ -44,6 +44,12 @@ std::optional<std::int32_t> chunkSizeOf(std::string_view line) {
     return size;
 }
 
+/// An interim reply only tells that the final one is coming. A switch of protocols is final.
+bool isInterim(const CHttpHeader& response) {
+    const int status = detail::statusOf(response);
+    return !response.isRequest() && status / 100 == 1 && status != detail::kStatusSwitchingProtocols;
+}
+
 }  // namespace
 
 void CHttpConnector::dropBuffered(std::size_t nCount) {
@@ -61,7 +67,6 @@ std::optional<int> CHttpConnector::fillBuffer(int nSocket) {
 }
 
 int CHttpConnector::receiveHeader(int nSocket, CHttpHeader& response) {
-    dropBuffered(m_nBuffered);
     std::size_t length = 0;
     while ((length = buffered().find(detail::kHeaderEnd)) == std::string_view::npos) {
         const auto count = fillBuffer(nSocket);
@@ -78,6 +83,14 @@ int CHttpConnector::receiveHeader(int nSocket, CHttpHeader& response) {
         print("load responseHeader error %d:\n%s\n\n", result, text);
         return -7;
     }
+    return 0;
+}
+
+int CHttpConnector::receiveFinalHeader(int nSocket, CHttpHeader& response) {
+    dropBuffered(m_nBuffered);
+    do {
+        if (const int result = receiveHeader(nSocket, response); result < 0) return result;
+    } while (isInterim(response));
     return 0;
 }
 

@@ -219,6 +219,25 @@ TEST_F(HttpConnector, AcceptsOnlyTheStatusAndThePartThatItAskedFor) {
     }
 }
 
+TEST_F(HttpConnector, PassesOverInterimRepliesButNotASwitch) {
+    const std::string proceed = "HTTP/1.1 100 Continue\r\n\r\n";
+    const std::string hints = "HTTP/1.1 103 Early Hints\r\nLink: </a.css>; rel=preload\r\n\r\n";
+    const struct {
+        std::string interim, final;
+        int result;
+    } cases[] = {
+        {proceed, replyWith("hello"), 0},
+        {proceed + hints, replyWith("hello", "Link: </b.css>\r\n"), 0},
+        {hints, replyWith("", "", 404), -13},
+        {"", "HTTP/1.1 101 Switching Protocols\r\nContent-Length: 0\r\n\r\n", -13},
+    };
+    for (const auto& c : cases) {
+        const CannedServer server({c.interim + c.final});
+        EXPECT_EQ(open(server.url()), c.result) << c.final;
+        EXPECT_EQ(response.toString() + readBody().first, c.final);
+    }
+}
+
 TEST_F(HttpConnector, HandsOutExactlyTheBodyOrFails) {
     const std::string sized = "HTTP/1.1 200 OK\r\nContent-Length: 5 \r\n\r\n";
     const std::string large = support::noise(0x12345);
