@@ -8,6 +8,12 @@
 #include "quarn/z/zuncompress.h"
 
 namespace quarn {
+namespace {
+
+/// What `CZUncompress::finish` gives for a checked stream that is cut short.
+constexpr int kStreamCutShort = -5;
+
+}  // namespace
 
 int CHttpExecutor::execute(int nType, const std::string& sUrl, FuncOnOutput funcOnOutput, CHttpHeader& response) {
     m_bStop = false;
@@ -57,7 +63,10 @@ int CHttpExecutor::deliverDecodedBody(int nMode, const FuncOnOutput& sink) {
     });
     if (delivered < 0) return delivered == -5 ? -6 : delivered;
 
-    if (const int result = decoder.finish(); result < 0) {
+    int result = decoder.finish();
+    // Raw deflate data has no check, so only its final block shows that nothing was cut off.
+    if (result == 0 && nMode == kZFormatRaw && !decoder.hasEnded()) result = kStreamCutShort;
+    if (result < 0) {
         print("zcompress finish error %d\n", result);
         return -7;
     }

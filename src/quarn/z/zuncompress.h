@@ -53,6 +53,9 @@ public:
     /// Drops the stream unchecked. Returns 0, or zlib's code minus 100.
     int uninit();
 
+    /// Whether the deflate data of the stream last inflated has reached its end; `finish` keeps the answer.
+    bool hasEnded() const { return m_zstream.hasEnded(); }
+
 private:
     /// Looks at the bytes that are held.
     using Step = int (CZUncompress::*)(std::string_view bytes) const;

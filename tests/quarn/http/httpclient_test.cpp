@@ -133,6 +133,9 @@ TEST_F(HttpClient, AFailureNamesItsStepAndCutsNoFile) {
          "6F ",
          "......"},
         {replyWith(damaged, "Content-Encoding: gzip\r\n"), -39, "zcompress finish error -5\n$", "text.."},
+        // Ends in a sync flush, and not in a final block.
+        {replyWith(support::fromHex("2a49ad2801000000ffff"), "Content-Encoding: deflate\r\n"), -39,
+         "zcompress finish error -5\n$", "text.."},
     };
     for (const auto& c : cases) {
         const CannedServer server({c.reply});
