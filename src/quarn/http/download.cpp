@@ -159,11 +159,14 @@ int Download::getFrom(std::int64_t offset) {
         return 0;
     });
 
-    // A range that the server finds beyond the end would be refused on every later call too.
+    // A range that the server finds beyond the end, or ignores, would fail every later call too.
     const bool beyondEnd = statusOf(m_reply) == detail::kStatusRangeNotSatisfiable;
+    const bool rangeIgnored = offset > 0 && statusOf(m_reply) == detail::kStatusOk;
     // A coded body is of use only as a whole: its check comes last, and no plain bytes fit onto a part of it.
     const bool codedPart = carriesResource(m_reply) && isCoded(m_reply) && (offset > 0 || result < 0);
-    if (replyIsOtherVersion() || beyondEnd || codedPart) {
+    // The GET has created the partial file, and an empty one is of no use to the next call.
+    const bool nothingCame = result < 0 && getFileSize64(m_partial) == 0;
+    if (replyIsOtherVersion() || beyondEnd || rangeIgnored || codedPart || nothingCame) {
         dropPartial();
         return -8;
     }

@@ -96,7 +96,7 @@ TEST_F(DownloadFile, JoinsOnlyBytesThatBelongTogether) {
         {"changed after the HEAD", "ab", {kHead, rest("CDEF", "ETag: new\r\n")}, -8, dropped},
         {"changed, first attempt", "", {kHead, replyWith("ABCDEF", "ETag: new\r\n")}, -8, dropped},
         {"range beyond the end", "abcdef", {kHeadWithoutSize, replyWith("", "", 416)}, -8, dropped},
-        {"range ignored", "ab", {kHead, kWhole}, -8, kept},
+        {"range ignored", "ab", {kHead, kWhole}, -8, dropped},
         {"error page", "ab", {kHead, replyWith("busy", "ETag: page\r\n", 503)}, -8, kept},
         {"less than the rest", "ab", {kHead, rest("cd", kTag)}, -8, holding("abcd")},
         {"less than the rest, size unknown", "ab", {kHeadWithoutSize, rest("cd", kTag)}, -8, holding("abcd")},
@@ -105,6 +105,7 @@ TEST_F(DownloadFile, JoinsOnlyBytesThatBelongTogether) {
         {"the whole coded", "", {kHead, replyWith(zipped, "Content-Encoding: gzip\r\n")}, 0, done},
         {"coded and damaged", "", {kHead, replyWith(wrongCheck, "Content-Encoding: gzip\r\n")}, -8, dropped},
         {"no answer to the GET", "ab", {kHead, ""}, -8, kept},
+        {"nothing came before a failure", "", {kHead, replyWith("", kTag, 404)}, -8, dropped},
         {"HEAD refused", "ab", {replyWith("", kTag, 404)}, -3, kept},
         {"no ETag", "ab", {replyWith("")}, -4, kept},
     };
