@@ -71,9 +71,8 @@ int gunzipBuffer(const std::string& in, std::string& out, int windowBits) {
 
     ZStream stream(ZStream::kInflate);
     if (!stream.open(windowBits)) return -2;
-    auto plain =
-        stream.collect(std::string_view(in).substr(sizeof(GzipHeader), in.size() - kGzipFramingSize), Z_FINISH);
-    if (!plain || !stream.hasEnded()) return -3;
+    auto plain = stream.collect(std::string_view(in).substr(sizeof(GzipHeader)), Z_FINISH);
+    if (!plain || !stream.hasEnded() || stream.unreadSize() != sizeof(GzipTrailer)) return -3;
 
     const char* trailer = &in[in.size() - sizeof(GzipTrailer)];
     if (GzipTrailer::crcAt(trailer) != detail::crcOf(*plain)) return -3;

@@ -18,9 +18,10 @@ int inflateBuffer(const std::string& in, std::string& out, bool bSyncFlush, int 
 /// Returns 0, -1 unfit window bits or no memory, -2 zlib failed.
 int gzipString(const std::string& in, std::string& out, int windowBits);
 
-/// Reads what `gzipString` writes: the header is taken to be ten bytes. `CGunzip` reads any member.
-/// Returns 0, -1 fewer than 18 bytes, -2 unfit window bits or no memory, -3 the data is bad, is cut short or has a
-/// wrong checksum, -4 it has a wrong size.
+/// Reads what `gzipString` writes: the header is taken to be ten bytes, and the trailer to follow the deflate data and
+/// end `in`. `CGunzip` reads any member.
+/// Returns 0, -1 fewer than 18 bytes, -2 unfit window bits or no memory, -3 the data is bad, is cut short, has a
+/// wrong checksum or bytes behind its trailer, -4 it has a wrong size.
 int gunzipBuffer(const std::string& in, std::string& out, int windowBits);
 
 }  // namespace quarn

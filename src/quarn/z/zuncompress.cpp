@@ -69,6 +69,7 @@ int CZUncompress::init(FuncOnOutput funcOnOutput, FuncOnGzipHeader funcOnHeader,
     m_nHeld = 0;
     m_nTotalOut = 0;
     m_bHeaderFound = m_nMode == kZFormatRaw;
+    m_bSurplus = false;
     m_bInited = true;
     return 0;
 }
@@ -85,17 +86,19 @@ int CZUncompress::update(const char* data, int length) {
         if (!m_bHeaderFound) return length;
     }
 
-    while (m_nHeld + std::ssize(input) >= m_nHoldSize) {
+    while (!hasDataEnded() && m_nHeld + std::ssize(input) >= m_nHoldSize) {
         if (m_nHeld == 0) {
             if (inflateChunk(input.substr(0, m_nChunkSize), Z_NO_FLUSH) < 0) return -3;
-            input.remove_prefix(m_nChunkSize);
+            input.remove_prefix(m_nChunkSize - unreadSize());
         } else {
             hold(input, m_nChunkSize);
             if (inflateChunk(held().substr(0, m_nChunkSize), Z_NO_FLUSH) < 0) return -3;
-            dropHeld(m_nChunkSize);
+            dropHeld(m_nChunkSize - unreadSize());
         }
     }
-    hold(input, m_nHoldSize);
+    // Behind the deflate data only the trailer is kept.
+    hold(input, hasDataEnded() ? m_nTailerSize : m_nHoldSize);
+    if (!input.empty()) m_bSurplus = true;
     return length;
 }
 
@@ -109,12 +112,12 @@ int CZUncompress::finish() {
     }
     if (!m_bHeaderFound) return -5;
 
-    if (const int rest = m_nHeld - m_nTailerSize; rest > 0) {
+    if (const int rest = m_nHeld - m_nTailerSize; rest > 0 && !hasDataEnded()) {
         if (const int code = inflateChunk(held().substr(0, rest), Z_FINISH); code < 0) {
             print("CZUncompress::finish inflateChunk error %d\n", code);
             return -3;
         }
-        dropHeld(rest);
+        dropHeld(rest - unreadSize());
     }
     if (m_nTailerSize > 0) {
         if (!m_funcCheckTailer) return -4;
@@ -122,8 +125,10 @@ int CZUncompress::finish() {
             print("CZUncompress::finish m_funcCheckTailer error %d\n", code);
             return -5;
         }
-        // The last bytes before a cut can pass for a trailer: zeros do, while nothing has come out yet.
-        if (m_zstream.isOpen() && !m_zstream.hasEnded()) return -5;
+        // The last bytes before a cut can pass for a trailer: zeros do, while nothing has come out yet. A gzip member
+        // of an empty text may have no deflate data at all, a zlib stream may not.
+        const bool hasData = m_zstream.isOpen() || m_nMode == kZFormatZlib;
+        if ((hasData && !hasDataEnded()) || m_bSurplus || m_nHeld > m_nTailerSize) return -5;
     }
     if (const int code = uninit(); code < 0) {
         print("CZUncompress::finish uninit error %d\n", code);

@@ -29,8 +29,9 @@ using FuncOnGzipHeader = std::function<int(GzipHeaderInfo& header)>;
 /// Decompresses a stream that arrives in pieces of any size. Input is inflated in chunks of 32768 bytes, so the last
 /// of the output comes only in `finish`, and none of it is checked before then. One thread at a time.
 ///
-/// The raw mode also takes a zlib stream that begins with 78 9C. It has no check, and does not notice a stream that
-/// is cut short. The gzip mode reads one member: it skips further ones, and takes the trailer of the last for its own.
+/// The raw mode also takes a zlib stream that begins with 78 9C. It has no check, does not notice a stream that is cut
+/// short, and overlooks what follows the deflate data. The zlib and gzip modes read one stream, whose trailer follows
+/// its deflate data and ends the input.
 class CZUncompress {
 public:
     /// `mode` is a `ZFormat`.
@@ -47,7 +48,8 @@ public:
 
     /// Inflates the rest and checks the trailer; only success ends the stream.
     /// Returns 0, -1 not initialised, -2 too few bytes for a trailer, -3 bad data or refused output, -4 there is no
-    /// trailer check, -5 the stream has no header, is cut short or does not match its trailer, -6 `uninit` failed.
+    /// trailer check, -5 the stream has no header, is cut short, does not match its trailer or goes on behind it (a
+    /// zlib stream also when it has no deflate data), -6 `uninit` failed.
     int finish();
 
     /// Drops the stream unchecked. Returns 0, or zlib's code minus 100.
@@ -63,6 +65,9 @@ private:
     static constexpr int m_nChunkSize = detail::kZPieceSize;
 
     std::string_view held() const { return std::string_view(m_pHoldBuf.get(), m_nHeld); }
+    bool hasDataEnded() const { return m_zstream.isOpen() && m_zstream.hasEnded(); }
+    /// How many bytes of the last chunk lay behind the deflate data.
+    int unreadSize() const { return hasDataEnded() ? static_cast<int>(m_zstream.unreadSize()) : 0; }
     /// Moves bytes from the front of `input` into the hold buffer, until that holds `limit`.
     void hold(std::string_view& input, int limit);
     void dropHeld(int count);
@@ -87,6 +92,7 @@ private:
     detail::ZStream m_zstream{detail::ZStream::kInflate};  ///< Opened by the first chunk.
     std::atomic<bool> m_bInited = false;
     std::atomic<bool> m_bHeaderFound = false;
+    bool m_bSurplus = false;  ///< Bytes came behind the trailer, or behind the deflate data in the raw mode.
     std::uint32_t m_nAdler = 1;
     std::uint32_t m_nCrc = 0;
     int m_nWindowBits = kRawWindowBits;
@@ -94,7 +100,8 @@ private:
     int m_nHoldSize = 0;
     int m_nHeld = 0;
     std::uint32_t m_nTotalOut = 0;  ///< Modulo 2^32, as gzip stores it.
-    /// The header while it is incomplete; then the unfinished chunk, whose end may turn out to be the trailer.
+    /// The header while it is incomplete; then the unfinished chunk, whose end may turn out to be the trailer; behind
+    /// the deflate data, the trailer alone.
     std::unique_ptr<char[]> m_pHoldBuf;
     std::unique_ptr<char[]> m_pOutBuf;
     FuncOnOutput m_funcOnOutput;

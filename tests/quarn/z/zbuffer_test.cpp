@@ -64,7 +64,11 @@ TEST_F(ZBuffer, FailuresLeaveTheOutputAlone) {
         std::string damaged = member;
         damaged[member.size() - back] ^= 1;
         EXPECT_EQ(gunzipBuffer(damaged, out, -15), code);
+        // The trailer is what follows the deflate data, not what ends the input.
+        EXPECT_EQ(gunzipBuffer(damaged + member.substr(member.size() - 8), out, -15), -3);
     }
+    EXPECT_EQ(gunzipBuffer(member + member, out, -15), -3);
+    EXPECT_EQ(gunzipBuffer(member + '\0', out, -15), -3);
     EXPECT_EQ(gunzipBuffer(member, out, -3), -2);
     EXPECT_EQ(deflateString("abc", out, false, -3), -1);
     EXPECT_EQ(gzipString("abc", out, 15), -1);

@@ -175,9 +175,11 @@ TEST_F(ZFile, GunzipFileRefusesDamage) {
     put("cut", member.substr(0, member.size() - 1));
     put("wrong", member.substr(0, member.size() - 8) + "????" + member.substr(member.size() - 4));
     put("foreign", "no gzip member");
+    put("twice", member + member);
     EXPECT_EQ(gunzipFile("whole", FuncOnOutput()), -1);
     EXPECT_EQ(gunzipFile("cut", output.callback()), -4);
     EXPECT_EQ(gunzipFile("wrong", output.callback()), -4);
+    EXPECT_EQ(gunzipFile("twice", output.callback()), -4);
     EXPECT_THAT(printedBy([] { EXPECT_EQ(gunzipFile("foreign", "dst"), -2); }),
                 testing::AllOf(testing::HasSubstr("gunzip.update error -3\n"),
                                testing::EndsWith("readFile64 error -104\ngunzipFile error -3\n")));

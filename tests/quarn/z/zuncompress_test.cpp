@@ -80,9 +80,27 @@ TEST_F(ZUncompress, RefusesEveryCutAndEveryDamagedTrailerByte) {
     }
 }
 
+TEST_F(ZUncompress, OnlyTheRawModeOverlooksBytesBehindTheStream) {
+    const std::string plain = judges::sample();
+    for (const int mode : {kZFormatRaw, kZFormatZlib, kZFormatGzip}) {
+        const std::string stream = judges::packed(mode, plain);
+        for (const std::string& behind : {stream, "\0"s}) {
+            for (const int step : {1, 32768, 1'000'000}) {
+                const Result result = uncompressed(mode, stream + behind, step);
+                EXPECT_TRUE(result.update == 0 && result.finish == (mode == kZFormatRaw ? 0 : -5) &&
+                            result.plain == plain)
+                    << mode << ' ' << behind.size() << ' ' << step;
+            }
+        }
+    }
+}
+
 TEST_F(ZUncompress, JudgesHeadersAndShortStreams) {
     const std::string namedHeader = fromHex("1f8b0808000000000003");
     const std::string abc = fromHex("4b4c4a0600");
+    const std::string abcMember = kGzipHeader + abc + fromHex("c241243503000000");
+    std::string damagedAbcMember = abcMember;
+    damagedAbcMember[15] ^= 1;
     const struct {
         int mode;
         std::string stream;
@@ -93,11 +111,17 @@ TEST_F(ZUncompress, JudgesHeadersAndShortStreams) {
         {kZFormatZlib, fromHex("6881"), -3, -1, "", "CZUncompress::findGzipHeader error -2\n"},
         {kZFormatZlib, fromHex("789d"), -3, -1, "", "CZUncompress::findGzipHeader error -3\n"},
         {kZFormatZlib, fromHex("7820"), -3, -1, "", "CZUncompress::findGzipHeader error -4\n"},
+        {kZFormatZlib, fromHex("789c00000001"), 0, -5, "", ""},
+        {kZFormatZlib, fromHex("789c030000000001"), 0, 0, "", ""},
         {kZFormatRaw, fromHex("789c") + abc + "tail", 0, 0, "abc", ""},
         {kZFormatRaw, abc.substr(0, 3), 0, 0, "ab", ""},
         {kZFormatRaw, fromHex("78da") + abc, 0, -3, "",
          "CZUncompress::inflateChunk inflate error -3\nCZUncompress::finish inflateChunk error -3\n"},
         {kZFormatGzip, kGzipHeader + std::string(8, '\0'), 0, 0, "", ""},
+        {kZFormatGzip, kGzipHeader + fromHex("0300") + std::string(8, '\0'), 0, 0, "", ""},
+        {kZFormatGzip, abcMember, 0, 0, "abc", ""},
+        {kZFormatGzip, damagedAbcMember + abcMember.substr(15), 0, -5, "abc",
+         "CZUncompress::finish m_funcCheckTailer error -2\n"},
         {kZFormatGzip, kGzipHeader.substr(0, 5), 0, -2, "", "CZUncompress::finish 5 < 8\n"},
         {kZFormatGzip, std::string(8, '\0'), 0, -5, "", ""},
         {kZFormatGzip, namedHeader + "name without end", 0, -5, "", ""},
