@@ -38,9 +38,12 @@ FuncOnOutput withCharData(const FuncOnByteOutput& funcOnOutput) {
     };
 }
 
+/// What deflating an empty rest gives.
+enum class EmptyInput { NoData, EmptyData };
+
 /// Runs the rest of `file` through a new stream, and shows `onRead` every block that it reads.
 int pump(ZStream::Direction direction, std::FILE* file, const FuncOnOutput& sink, int windowBits,
-         const std::function<void(std::string_view)>& onRead = nullptr) {
+         const std::function<void(std::string_view)>& onRead = nullptr, EmptyInput empty = EmptyInput::NoData) {
     ZStream stream(direction);
     if (!stream.open(windowBits)) return kNotOpened;
     std::vector<char> input(detail::kZPieceSize), piece(detail::kZPieceSize);
@@ -49,7 +52,7 @@ int pump(ZStream::Direction direction, std::FILE* file, const FuncOnOutput& sink
         const std::string_view block(input.data(), std::fread(input.data(), 1, input.size(), file));
         if (std::ferror(file)) return kReadFailed;
         if (block.empty() && direction == ZStream::kInflate) return kCutShort;
-        if (block.empty() && first) return 0;
+        if (block.empty() && first && empty == EmptyInput::NoData) return 0;
         if (onRead) onRead(block);
 
         const bool last = direction == ZStream::kDeflate && block.size() < input.size();
@@ -136,7 +139,8 @@ int gzipStream(std::FILE* file, FuncOnByteOutput funcOnOutput, int windowBits) {
         crc = detail::crcOf(block, crc);
         size += block.size();
     };
-    switch (pump(ZStream::kDeflate, file, sink, windowBits, addUp)) {
+    // Other readers refuse a member without deflate data.
+    switch (pump(ZStream::kDeflate, file, sink, windowBits, addUp, EmptyInput::EmptyData)) {
         case kReadFailed: return -3;
         case kNotOpened: return -4;
         case kZlibFailed: return -5;

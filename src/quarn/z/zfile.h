@@ -18,7 +18,8 @@ namespace quarn {
 /// callback refused.
 int deflateStream(std::FILE* file, FuncOnByteOutput funcOnOutput, int windowBits);
 
-/// The header carries the file's time of writing. An empty rest gives the 18 bytes that `gzipString` gives.
+/// The header carries the file's time of writing. An empty rest gives the empty deflate data 03 00, unlike
+/// `gzipString`.
 /// Returns 0, -1 no file or callback, -2 its status cannot be read, -3 the header was refused or a read fails, -4
 /// unfit window bits or no memory, -5 zlib failed, -6 the callback refused data, -7 it refused the trailer.
 int gzipStream(std::FILE* file, FuncOnByteOutput funcOnOutput, int windowBits);

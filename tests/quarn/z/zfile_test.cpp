@@ -132,13 +132,17 @@ TEST_F(ZFile, GzipStreamCountsFromThePresentPosition) {
     }
 }
 
-TEST_F(ZFile, AnEmptyFileGivesNoDeflateData) {
+TEST_F(ZFile, AnEmptyFileGivesNoDeflateDataButAWholeGzipMember) {
     Recorder raw, gzip;
     EXPECT_EQ(deflateStream(streamOf("").get(), raw.callback(), -15), 0);
     EXPECT_EQ(raw.calls, 0);
     EXPECT_EQ(gzipStream(streamOf("").get(), gzip.callback(), -15), 0);
-    EXPECT_EQ(gzip.calls, 2);
-    EXPECT_EQ(gzip.bytes.substr(10), std::string(8, '\0'));
+    EXPECT_EQ(support::toHex(gzip.bytes.substr(10)), "03000000000000000000");
+    EXPECT_EQ(judges::python("zlib.decompress(b, 31)", gzip.bytes), "");
+
+    put("empty", "");
+    EXPECT_EQ(gzipFile("empty", "empty.gz", -15), 0);
+    support::outputOf("gzip -t empty.gz");
 }
 
 TEST_F(ZFile, InflateStreamGoesOnWhenInputAndPieceEndTogether) {
