@@ -17,6 +17,7 @@ int CTgza::init(const std::wstring& sourceDir, const std::string& passPhrase, co
     if (!platform::canRead(sourceDir)) return -1;
     if (passPhrase.empty() || salt.empty() || !funcOnOutput) return -2;
     m_bInited = false;
+    m_bSpent = false;
     m_funcOnOutput = std::move(funcOnOutput);
 
     const auto tarLink = [this](const char* data, int length) {
@@ -38,22 +39,33 @@ int CTgza::init(const std::wstring& sourceDir, const std::string& passPhrase, co
     return 0;
 }
 
-int CTgza::addAll(bool bRecursive) { return m_bInited ? m_tarWriter.addAll(bRecursive) : kNotInitialised; }
+int CTgza::addAll(bool bRecursive) {
+    return m_bInited ? spendIfFailed(m_tarWriter.addAll(bRecursive)) : kNotInitialised;
+}
 
 int CTgza::addFile(const std::wstring& path, bool bRecursive) {
-    return m_bInited ? m_tarWriter.addFile(path, bRecursive) : kNotInitialised;
+    return m_bInited ? spendIfFailed(m_tarWriter.addFile(path, bRecursive)) : kNotInitialised;
 }
 
 int CTgza::addStream(const std::wstring& name, int size, FuncOnOutput reader) {
-    return m_bInited ? m_tarWriter.addStream(name, size, std::move(reader)) : kNotInitialised;
+    return m_bInited ? spendIfFailed(m_tarWriter.addStream(name, size, std::move(reader))) : kNotInitialised;
 }
 
 int CTgza::finish() {
-    if (printIfFailed(m_tarWriter.finish(), "CTgza::finish tar writer error %d\n") < 0) return -1;
-    if (printIfFailed(m_gzip.finish(), "CTgza::finish gzip error %d\n") < 0) return -2;
-    if (printIfFailed(m_aes.finish(), "CTgza::finish aes error %d\n") < 0) return -3;
+    if (m_bSpent) return -1;
+    if (printIfFailed(m_tarWriter.finish(), "CTgza::finish tar writer error %d\n") < 0) return spendIfFailed(-1);
+    if (printIfFailed(m_gzip.finish(), "CTgza::finish gzip error %d\n") < 0) return spendIfFailed(-2);
+    if (printIfFailed(m_aes.finish(), "CTgza::finish aes error %d\n") < 0) return spendIfFailed(-3);
     m_bInited = false;
     return 0;
+}
+
+int CTgza::spendIfFailed(int code) {
+    if (code < 0) {
+        m_bInited = false;
+        m_bSpent = true;
+    }
+    return code;
 }
 
 }  // namespace quarn

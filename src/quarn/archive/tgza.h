@@ -24,21 +24,25 @@ public:
     int init(const std::wstring& sourceDir, const std::string& passPhrase, const std::string& salt,
              FuncOnOutput funcOnOutput, FuncOnTarEntry funcFilter = nullptr);
 
-    /// As in `CTarWriter`, or -127 when not initialised. After a failure the stream may lack bytes, even if `finish`
-    /// then succeeds.
+    /// As in `CTarWriter`, or -127 when not initialised. A failed add or `finish` may leave any stage half way, so it
+    /// spends the stream: every later add and `finish` fails, until `init` starts another.
     int addAll(bool bRecursive);
     int addFile(const std::wstring& path, bool bRecursive);
     int addStream(const std::wstring& name, int size, FuncOnOutput reader);
 
-    /// Returns 0, or for a stage that does not finish: -1 tar, -2 gzip, -3 AES.
+    /// Returns 0, or for a stage that does not finish: -1 tar (also a spent stream), -2 gzip, -3 AES.
     int finish();
 
 private:
+    /// Returns `code`; a failure spends the stream.
+    int spendIfFailed(int code);
+
     CTarWriter m_tarWriter;
     CGzip m_gzip;
     CPvtAesV0 m_aes;
     FuncOnOutput m_funcOnOutput;
     std::atomic<bool> m_bInited = false;
+    bool m_bSpent = false;
 };
 
 }  // namespace quarn

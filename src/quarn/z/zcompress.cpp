@@ -50,21 +50,21 @@ int CZCompress::update(const char* data, int length) {
         std::copy_n(data + done, count, m_pInBuf.get() + m_nBuffered);
         m_nBuffered += count;
         done += count;
-        if (m_nBuffered == m_nBlockSize && deflateBlock(Z_NO_FLUSH) < 0) return -3;
+        if (m_nBuffered == m_nBlockSize && deflateBlock(Z_NO_FLUSH) < 0) return spend(-3);
     }
     return length;
 }
 
 int CZCompress::finish() {
     if (!m_bInited) return -1;
-    if (deflateBlock(Z_FINISH) < 0) return -2;
-    if (m_nFormat == kZFormatZlib && !offer(m_funcOnOutput, bytesOf(detail::ZlibTrailer(m_nAdler)))) return -3;
+    if (deflateBlock(Z_FINISH) < 0) return spend(-2);
+    if (m_nFormat == kZFormatZlib && !offer(m_funcOnOutput, bytesOf(detail::ZlibTrailer(m_nAdler)))) return spend(-3);
     if (m_nFormat == kZFormatGzip && !offer(m_funcOnOutput, bytesOf(detail::GzipTrailer(m_nCrc, m_nTotalIn)))) {
-        return -4;
+        return spend(-4);
     }
     if (const int code = end(); code < 0) {
         print("CZCompress::finish uninit error %d\n", code);
-        return -4;
+        return spend(-4);
     }
     return 0;
 }
@@ -73,6 +73,11 @@ int CZCompress::end() {
     if (const int code = m_zstream.close(); code < 0) return detail::handUp(code);
     m_bInited = false;
     return 0;
+}
+
+int CZCompress::spend(int code) {
+    m_bInited = false;
+    return code;
 }
 
 int CZCompress::deflateBlock(int flush) {

@@ -11,8 +11,9 @@
 namespace quarn {
 
 /// Compresses the bytes pushed into it, in blocks of 32768, and hands on the stream in pieces of at most that size.
-/// Any result of the callback that is not negative counts as all taken. After a failed `update` or `finish` the
-/// stream is only fit to be dropped, by `end`, `init` or destruction. One thread at a time.
+/// Any result of the callback that is not negative counts as all taken. A failed `update` or `finish` spends the
+/// stream, whose output then lacks bytes: later calls fail as if not initialised, until `init` starts another. One
+/// thread at a time.
 class CZCompress {
 public:
     /// `format` is a `ZFormat`.
@@ -40,6 +41,8 @@ private:
 
     /// Returns 0, -1 not initialised, -2 zlib failed, -3 the callback refused.
     int deflateBlock(int flush);
+    /// Marks the stream failed, and returns `code`.
+    int spend(int code);
 
     const ZFormat m_nFormat;
     detail::ZStream m_zstream{detail::ZStream::kDeflate};

@@ -1,5 +1,7 @@
 #include "quarn/archive/tgza.h"
 
+#include <array>
+
 #include "support/recorder.h"
 #include "support/support.h"
 
@@ -72,6 +74,27 @@ TEST_F(Tgza, EveryRefusedPieceReachesTheCaller) {
     }
     // Nothing of the failed streams is left in the stages.
     EXPECT_EQ(archive().size(), 512 + 150'016 + 1024U);
+}
+
+TEST_F(Tgza, AFailedStepSpendsTheStream) {
+    const std::string logo = support::noise(150'000);
+    for (int call = 0;; ++call) {
+        m_output = {.refusedCall = call};
+        const auto reader = [&, at = std::size_t()](const char* buffer, int capacity) mutable {
+            const std::size_t count = logo.copy(const_cast<char*>(buffer), capacity, at);
+            at += count;
+            return static_cast<int>(count);
+        };
+        bool succeeded = false;
+        printedBy([&] {
+            succeeded = init() == 0 && m_tgza.addStream(L"logo.bin", 150'000, reader) == 0 && m_tgza.finish() == 0;
+        });
+        if (succeeded) break;
+        std::array<int, 3> later{};
+        // The folder is empty, so `addAll` writes nothing.
+        printedBy([&] { later = {m_tgza.addAll(true), m_tgza.finish(), m_tgza.finish()}; });
+        EXPECT_THAT(later, testing::Each(testing::Lt(0))) << call;
+    }
 }
 
 TEST_F(Tgza, DoesNothingWithoutAGoodInit) {

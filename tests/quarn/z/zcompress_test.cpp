@@ -91,12 +91,16 @@ TEST_F(ZCompress, NamesTheStepWhoseOutputWasRefused) {
         EXPECT_EQ(compressor.init(output.callback(), 1, -15), row.init);
         EXPECT_EQ(compressor.update(noise.data(), row.size), row.update);
         EXPECT_EQ(compressor.finish(), row.finish);
+        // A failure spends the stream, whose output lacks bytes.
+        EXPECT_LT(compressor.finish(), 0);
+        EXPECT_LT(compressor.update(noise.data(), 3), 0);
     }
 
     Recorder output{.refusedCall = 0};
     CZCompress compressor(kZFormatRaw);
     compressor.init(output.callback(), 1, -15);
     EXPECT_EQ(compressor.update(noise.data(), 32768), -3);
+    EXPECT_LT(compressor.finish(), 0);
 }
 
 TEST_F(ZCompress, RefusesBadArguments) {
