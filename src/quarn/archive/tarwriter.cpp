@@ -89,9 +89,10 @@ int CTarWriter::addStream(const std::wstring& name, int size, FuncOnOutput reade
 
     std::vector<char> buffer(kFilePieceSize);
     for (int missing = size; missing > 0;) {
-        const int count = reader(buffer.data(), kFilePieceSize);
+        const int offered = std::min(missing, kFilePieceSize);
+        const int count = reader(buffer.data(), offered);
         if (count < 1) return -5;
-        if (count > std::min(missing, kFilePieceSize) || write(buffer.data(), count) < 0) return -6;
+        if (count > offered || write(buffer.data(), count) < 0) return -6;
         missing -= count;
     }
     return writePadding(size) ? 0 : -4;

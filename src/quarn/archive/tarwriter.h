@@ -42,7 +42,8 @@ public:
     /// it is not below the source folder, -7 a folder cannot be walked, or an entry's failure.
     int addFile(const std::wstring& path, bool bRecursive);
 
-    /// Adds `size` bytes. `reader` is handed a buffer, which it fills although it is const, and returns the count.
+    /// Adds `size` bytes. `reader` is handed a buffer and the number of bytes still missing, at most 65536; it fills
+    /// the buffer although it is const, and returns the count.
     /// Returns 0, -1 not initialised, -2 a bad argument or the header was refused, -4 the padding was, -5 the reader
     /// gave nothing, -6 it gave too much or the content was refused.
     int addStream(const std::wstring& name, int size, FuncOnOutput reader);

@@ -1,6 +1,8 @@
 #include "quarn/archive/tarwriter.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -190,6 +192,20 @@ TEST_F(TarWriter, ContentThatIsTakenInPartFails) {
     EXPECT_EQ(writer.addAll(true), -103);
 }
 
+TEST_F(TarWriter, AStreamReaderIsOfferedNoMoreThanRemains) {
+    put("source", support::noise(200'000));
+    for (const int size : {1, 65535, 65537, 150'000}) {
+        m_output = {};
+        const int fd = open("source", O_RDONLY | O_CLOEXEC);
+        const auto readSource = [fd](const char* buffer, int capacity) {
+            return static_cast<int>(read(fd, const_cast<char*>(buffer), capacity));
+        };
+        EXPECT_EQ(m_writer.addStream(L"s", size, readSource), 0) << size;
+        close(fd);
+        EXPECT_TRUE(tar("-xO") == support::contentOf("source").substr(0, size)) << size;
+    }
+}
+
 TEST_F(TarWriter, TellsWhyAnEntryFailed) {
     mkfifo("src/pipe", 0600);
     EXPECT_EQ(printedBy([&] { m_writer.addFile(L"pipe", false); }), "Unknown filetype\n");
@@ -238,7 +254,6 @@ TEST_F(TarWriter, RefusesBadArgumentsAndReaders) {
     }
     EXPECT_EQ(m_output.calls, 0);
     EXPECT_EQ(m_writer.addStream(L"s", 2, readerOf({"x"})), -5);
-    EXPECT_EQ(m_writer.addStream(L"s", 2, readerOf({"xyz"})), -6);
     EXPECT_EQ(m_writer.addStream(L"s", 100'000, [](const char*, int capacity) { return capacity + 1; }), -6);
 
     CTarWriter writer;
