@@ -66,7 +66,8 @@ public:
     int sendText(const std::string& text);
     int sendBinary(const char* pData, int nLength);
     int sendBinary(const std::string& data);
-    /// An empty reason is sent as "unknown". Returns 0, or -2 when it was not sent.
+    /// An empty reason is sent as "unknown". Returns 0, -1 a reason above 123 bytes, for which nothing is sent, or -2
+    /// when it was not sent.
     int sendCloseFrame(unsigned short nCode, const std::string& sReason);
     /// Masked. Returns 0, -1 the frame is too large, -2 it was not sent, or not whole.
     int send(const CWebSocketFrame& frame, int nTimeout);

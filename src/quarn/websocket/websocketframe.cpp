@@ -89,7 +89,9 @@ int CWebSocketFrame::initBinary(const std::string& payload, bool bCompressed, bo
     return init(kBinary, payload, bCompressed, bFinal);
 }
 
-int CWebSocketFrame::initClose(const std::string& payload) { return init(kClose, payload, false, true); }
+int CWebSocketFrame::initClose(const std::string& payload) {
+    return payload.size() > kMaxControlPayload ? -1 : init(kClose, payload, false, true);
+}
 
 int CWebSocketFrame::initPing(const std::string& payload) {
     return payload.size() > kMaxControlPayload ? -1 : init(kPing, payload, false, true);

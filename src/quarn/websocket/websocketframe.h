@@ -24,8 +24,8 @@ public:
     int init(int nOpcode, const std::string& payload, bool bCompressed, bool bFinal);
     int initText(const std::string& payload, bool bCompressed, bool bFinal);
     int initBinary(const std::string& payload, bool bCompressed, bool bFinal);
-    int initClose(const std::string& payload);
     /// These return 0, or -1 for more than the 125 bytes that such a frame may carry.
+    int initClose(const std::string& payload);
     int initPing(const std::string& payload);
     int initPong(const std::string& payload);
 

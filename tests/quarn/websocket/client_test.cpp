@@ -209,6 +209,7 @@ TEST_F(WebSocket, RefusesWhatItCannotDo) {
     EXPECT_EQ(client.send("a", 0, 0), -1);
     EXPECT_EQ(client.send("a", 1, 0), -19);
     EXPECT_EQ(client.sendCloseFrame(1000, ""), -2);
+    EXPECT_EQ(client.sendCloseFrame(1000, std::string(124, 'x')), -1);
 
     CWebSocketClient bare;
     EXPECT_EQ(bare.setCallbacks(onMessage, nullptr, nullptr), -1);
@@ -232,11 +233,13 @@ TEST_F(WebSocket, SendsTheRequestAndItsCloseFrames) {
     ScriptedServer server([&](Connection& peer) {
         request = readRequest(peer);
         peer.send(replyTo(request));
-        payloads = {readFrame(peer).sPayload, readFrame(peer).sPayload, readFrame(peer).sPayload, peer.readToEnd()};
+        payloads = {readFrame(peer).sPayload, readFrame(peer).sPayload, readFrame(peer).sPayload,
+                    readFrame(peer).sPayload, peer.readToEnd()};
     });
     ASSERT_EQ(connect(server, "/chat?x=1"), 0);
     EXPECT_EQ(client.send("\x81\x03raw", 5, 0), 0);
     EXPECT_EQ(client.sendCloseFrame(4000, ""), 0);
+    EXPECT_EQ(client.sendCloseFrame(4001, std::string(123, 'x')), 0);
     client.close();
     server.finish();
     EXPECT_THAT(request,
@@ -244,7 +247,8 @@ TEST_F(WebSocket, SendsTheRequestAndItsCloseFrames) {
                                       "\r\nConnection: Upgrade\r\nUpgrade: websocket\r\nSec-WebSocket-Version: 13\r\n"
                                       "Sec-WebSocket-Key: [A-Za-z0-9+/]{22}==\r\n"
                                       "Sec-WebSocket-Extensions: permessage-deflate; client_max_window_bits\r\n\r\n"));
-    EXPECT_THAT(payloads, testing::ElementsAre("raw", "\x0F\xA0unknown", "\x03\xE8normal", ""));
+    EXPECT_THAT(payloads, testing::ElementsAre("raw", "\x0F\xA0unknown", "\x0F\xA1" + std::string(123, 'x'),
+                                               "\x03\xE8normal", ""));
 }
 
 TEST_F(WebSocket, LooksUpAHostName) {

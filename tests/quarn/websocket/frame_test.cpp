@@ -42,6 +42,7 @@ TEST(WebSocketFrame, ControlFramesKeepTheirLimits) {
     CWebSocketFrame frame(CWebSocketFrame::kClose, "", true, true);
     EXPECT_EQ(frame.initPing(std::string(126, 'x')), -1);
     EXPECT_EQ(frame.initPong(std::string(126, 'x')), -1);
+    EXPECT_EQ(frame.initClose(std::string(126, 'x')), -1);
     EXPECT_EQ(unmaskedHex(frame), "8800");
     EXPECT_EQ(frame.initPong(std::string(125, 'x')), 0);
 }
