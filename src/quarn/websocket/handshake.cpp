@@ -91,6 +91,19 @@ std::optional<CHttpHeader> makeHandshakeRequest(const WebSocketUrl& url, const s
     return request;
 }
 
+CHttpHeader withQueryHidden(const CHttpHeader& request) {
+    std::string sMethod;
+    std::string sTarget;
+    std::int32_t nVersion = 0;
+    CHttpHeader shown = request;
+    if (request.getRequestLine(sMethod, sTarget, nVersion) == 0) {
+        if (const std::size_t at = sTarget.find('?'); at != std::string::npos) {
+            shown.setRequestLine(sMethod, sTarget.substr(0, at + 1), nVersion);
+        }
+    }
+    return shown;
+}
+
 std::optional<DeflateTerms> readHandshakeReply(const CHttpHeader& reply, const std::string& sKey) {
     if (statusOf(reply) != kStatusSwitchingProtocols) return std::nullopt;
     if (fieldValue(reply, "Sec-WebSocket-Accept") != acceptValueFor(sKey)) return std::nullopt;

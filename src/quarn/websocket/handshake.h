@@ -32,6 +32,9 @@ std::string makeHandshakeKey();
 /// Nothing when the URL holds a character that would add lines to the request.
 std::optional<CHttpHeader> makeHandshakeRequest(const WebSocketUrl& url, const std::string& sKey, bool bOfferDeflate);
 
+/// The request as a trace may show it: a '?' stands for the query, which may carry a token.
+CHttpHeader withQueryHidden(const CHttpHeader& request);
+
 /// Nothing unless the reply accepts the request that carried `sKey`, on terms that can be met.
 std::optional<DeflateTerms> readHandshakeReply(const CHttpHeader& reply, const std::string& sKey);
 

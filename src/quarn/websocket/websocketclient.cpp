@@ -106,7 +106,7 @@ int CWebSocketClient::open(const std::string& sAddress, int nPort, int nTimeout,
 }
 
 int CWebSocketClient::sendHandshake(const CHttpHeader& request) {
-    request.print();
+    detail::withQueryHidden(request).print();
     const std::string text = request.toString();
     if (std::cmp_not_equal(m_tcpClient.send(text.data(), static_cast<int>(text.size()), -1), text.size())) return -2;
     return m_semHandshake.wait(kHandshakeTimeout) == 0 && m_bConnected ? 0 : -3;

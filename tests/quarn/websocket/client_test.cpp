@@ -236,7 +236,10 @@ TEST_F(WebSocket, SendsTheRequestAndItsCloseFrames) {
         payloads = {readFrame(peer).sPayload, readFrame(peer).sPayload, readFrame(peer).sPayload,
                     readFrame(peer).sPayload, peer.readToEnd()};
     });
-    ASSERT_EQ(connect(server, "/chat?x=1"), 0);
+    // The query may carry a token, which the trace must not show.
+    const std::string printed = support::printedBy([&] { ASSERT_EQ(connect(server, "/chat?x=1"), 0); });
+    EXPECT_THAT(printed, HasSubstr("GET /chat? HTTP/1.1\r\n"));
+    EXPECT_THAT(printed, testing::Not(HasSubstr("x=1")));
     EXPECT_EQ(client.send("\x81\x03raw", 5, 0), 0);
     EXPECT_EQ(client.sendCloseFrame(4000, ""), 0);
     EXPECT_EQ(client.sendCloseFrame(4001, std::string(123, 'x')), 0);
