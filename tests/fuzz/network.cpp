@@ -127,7 +127,7 @@ void httpHeader(const std::string& input) {
     }
     std::string name;
     header.getContentDispositionFilename(name);
-    if (const auto terms = detail::readHandshakeReply(header, "key")) {
+    if (const auto terms = detail::readHandshakeReply(header, "key", true)) {
         REQUIRE(terms->nWindowBits >= -15 && terms->nWindowBits <= -9);
     }
     // The target of a request is decoded on the way in, but not coded on the way out.

@@ -35,21 +35,36 @@ std::optional<int> readWindowBits(std::string_view text) {
     return -std::max(nBits, 9);
 }
 
-std::optional<DeflateTerms> readDeflateTerms(std::string_view extensions) {
-    const std::size_t at = extensions.find("permessage-deflate");
-    if (at == std::string_view::npos) return DeflateTerms{};
+constexpr bool isSemicolon(char unit) { return unit == ';'; }
+constexpr bool isComma(char unit) { return unit == ','; }
 
+/// Reads what follows the name "permessage-deflate": the parameters, each behind a ';'.
+std::optional<DeflateTerms> readDeflateTerms(std::string_view parameters) {
     DeflateTerms terms{.bEnabled = true};
-    std::string_view parameters = extensions.substr(at, extensions.find(',', at) - at);
-    do {
-        std::string_view parameter = trimView(takeUntil(parameters, [](char unit) { return unit == ';'; }));
+    while (skipPrefix(parameters, ";")) {
+        std::string_view parameter = trimView(takeUntil(parameters, isSemicolon));
         if (equalsIgnoreCase(parameter, "client_no_context_takeover")) terms.bKeepContext = false;
         if (skipPrefix(parameter, "client_max_window_bits")) {
             const std::optional<int> nWindowBits = readWindowBits(parameter);
             if (!nWindowBits) return std::nullopt;
             terms.nWindowBits = *nWindowBits;
         }
-    } while (skipPrefix(parameters, ";"));
+    }
+    return terms;
+}
+
+/// A server may accept only what was offered (RFC 6455, section 9.1), and an offer only once.
+std::optional<DeflateTerms> readExtensions(std::string_view extensions, bool bDeflateOffered) {
+    DeflateTerms terms;
+    do {
+        std::string_view extension = trimView(takeUntil(extensions, isComma));
+        if (extension.empty()) continue;
+        const std::string_view name = trimView(takeUntil(extension, isSemicolon));
+        if (name != "permessage-deflate" || !bDeflateOffered || terms.bEnabled) return std::nullopt;
+        const std::optional<DeflateTerms> accepted = readDeflateTerms(extension);
+        if (!accepted) return std::nullopt;
+        terms = *accepted;
+    } while (skipPrefix(extensions, ","));
     return terms;
 }
 
@@ -104,10 +119,11 @@ CHttpHeader withQueryHidden(const CHttpHeader& request) {
     return shown;
 }
 
-std::optional<DeflateTerms> readHandshakeReply(const CHttpHeader& reply, const std::string& sKey) {
+std::optional<DeflateTerms> readHandshakeReply(const CHttpHeader& reply, const std::string& sKey,
+                                               bool bDeflateOffered) {
     if (statusOf(reply) != kStatusSwitchingProtocols) return std::nullopt;
     if (fieldValue(reply, "Sec-WebSocket-Accept") != acceptValueFor(sKey)) return std::nullopt;
-    return readDeflateTerms(fieldValue(reply, "Sec-WebSocket-Extensions"));
+    return readExtensions(fieldValue(reply, "Sec-WebSocket-Extensions"), bDeflateOffered);
 }
 
 }  // namespace quarn::detail

@@ -35,7 +35,8 @@ std::optional<CHttpHeader> makeHandshakeRequest(const WebSocketUrl& url, const s
 /// The request as a trace may show it: a '?' stands for the query, which may carry a token.
 CHttpHeader withQueryHidden(const CHttpHeader& request);
 
-/// Nothing unless the reply accepts the request that carried `sKey`, on terms that can be met.
-std::optional<DeflateTerms> readHandshakeReply(const CHttpHeader& reply, const std::string& sKey);
+/// Nothing unless the reply accepts the request that carried `sKey`, with no extension but what it offered, on terms
+/// that can be met.
+std::optional<DeflateTerms> readHandshakeReply(const CHttpHeader& reply, const std::string& sKey, bool bDeflateOffered);
 
 }  // namespace quarn::detail

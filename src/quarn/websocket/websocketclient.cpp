@@ -77,13 +77,15 @@ int CWebSocketClient::connect(const std::string& sUrl, int nTimeout) {
         return -2;
     }
     const std::string sKey = detail::makeHandshakeKey();
-    const auto request = detail::makeHandshakeRequest(*url, sKey, m_bOfferDeflate);
+    const bool bOfferDeflate = m_bOfferDeflate;
+    const auto request = detail::makeHandshakeRequest(*url, sKey, bOfferDeflate);
     if (!request) return -9;
     std::string sAddress;
     if (const int nResult = resolve(url->sHost, nTimeout, sAddress); nResult < 0) return nResult;
 
     disconnect();
     m_sKey = sKey;
+    m_bDeflateOffered = bOfferDeflate;
     const int nResult = open(sAddress, url->nPort, nTimeout, *request);
     if (nResult < 0) {
         stopReceiving();

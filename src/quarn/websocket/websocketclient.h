@@ -122,7 +122,9 @@ private:
     CSemaphoreEx m_semRoom;     ///< Wakes the receive thread when the cache may have room again.
     CSemaphoreEx m_semDrained;  ///< Never posted: it is closed when no more bytes will arrive.
 
+    // The handshake under way.
     std::string m_sKey;
+    bool m_bDeflateOffered = false;
 
     // What the server's reply allows. Written by the worker before it sets `m_bConnected`.
     bool m_bDeflate = false;

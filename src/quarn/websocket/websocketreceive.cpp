@@ -54,7 +54,7 @@ int CWebSocketClient::takeHandshakeReply(std::string_view bytes) {
     CHttpHeader reply;
     reply.parse(std::string(bytes.substr(0, nEnd)));  // A failure leaves it without a status.
     reply.print();
-    if (const auto terms = detail::readHandshakeReply(reply, m_sKey)) {
+    if (const auto terms = detail::readHandshakeReply(reply, m_sKey, m_bDeflateOffered)) {
         m_bDeflate = terms->bEnabled;
         m_bKeepContext = terms->bKeepContext;
         m_nWindowBits = terms->nWindowBits;

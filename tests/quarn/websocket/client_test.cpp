@@ -266,24 +266,42 @@ TEST_F(WebSocket, LooksUpAHostName) {
     EXPECT_EQ(client.connect("ws://panel.test:" + std::to_string(server.port()), kPatience), 0);
 }
 
+std::string replyWithExtensions(const std::string& request, const std::string& extensions) {
+    return replyTo(request, "Sec-WebSocket-Extensions: " + extensions + "\r\n");
+}
+
 TEST_F(WebSocket, ABadReplyFailsTheConnectAndLeavesNothingBehind) {
     using Reply = std::string (*)(const std::string& request);
-    const Reply replies[] = {
-        [](const std::string& request) { return replyTo(request, "", "200 OK"); },
-        [](const std::string&) { return replyTo("Sec-WebSocket-Key: another"); },
-        [](const std::string& request) { return replyTo(request, "no field\r\n"); },
-        [](const std::string& request) {
-            return replyTo(request, "Sec-WebSocket-Extensions: permessage-deflate; client_max_window_bits=\"7\"\r\n");
-        },
-        [](const std::string&) { return std::string(kMiB, 'x'); }};
+    struct Case {
+        bool bOfferDeflate;
+        Reply reply;
+    };
+    const Case cases[] = {
+        {true, [](const std::string& request) { return replyTo(request, "", "200 OK"); }},
+        {true, [](const std::string&) { return replyTo("Sec-WebSocket-Key: another"); }},
+        {true, [](const std::string& request) { return replyTo(request, "no field\r\n"); }},
+        {true,
+         [](const std::string& request) {
+             return replyWithExtensions(request, "permessage-deflate; client_max_window_bits=\"7\"");
+         }},
+        {true, [](const std::string&) { return std::string(kMiB, 'x'); }},
+        // Extensions that were not offered.
+        {false, [](const std::string& request) { return replyWithExtensions(request, "permessage-deflate"); }},
+        {true, [](const std::string& request) { return replyWithExtensions(request, "x-webkit-deflate-frame"); }},
+        {true, [](const std::string& request) { return replyWithExtensions(request, "permessage-deflate-x"); }},
+        {true, [](const std::string& request) {
+             return replyWithExtensions(request, "permessage-deflate, permessage-deflate");
+         }}};
     const std::size_t descriptors = support::openDescriptors();
-    for (const Reply reply : replies) {
+    for (const auto& [bOfferDeflate, reply] : cases) {
         ScriptedServer server([&](Connection& peer) {
             peer.send(reply(readRequest(peer)) + textFrame("stale"));
             EXPECT_EQ(peer.readToEnd(), "");
         });
+        client.setDeflateOffer(bOfferDeflate);
         EXPECT_EQ(connect(server), -9);
         EXPECT_FALSE(client.isConnected());
+        client.close();  // Lets the script end, should the connect have succeeded.
         server.finish();
     }
     EXPECT_EQ(support::openDescriptors(), descriptors);
