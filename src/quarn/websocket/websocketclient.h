@@ -27,7 +27,8 @@ using FuncOnClose = std::function<void(int nUserValue)>;
 /// destroy the client. While they are busy, also with a send that waits its turn, the server is held back, and nothing
 /// is dropped. Pings are answered by the client itself.
 ///
-/// A frame above 256 KiB, its header included, or a message above 16 MiB ends the connection with code 1009.
+/// A frame above 256 KiB, its header included, or a message above 16 MiB ends the connection with code 1009; a frame
+/// with a reserved bit that no agreed extension uses ends it with 1002.
 /// A lost connection stays lost until the next `connect`; the messages that had arrived are still delivered.
 /// A close frame from the server ends the deliveries, and is answered by the owner's `close`.
 class CWebSocketClient {
@@ -107,6 +108,7 @@ private:
     int handleFrame(CWebSocketFrame frame);
     int handleMessage(CWebSocketFrame message);
     int refuseAsTooBig();
+    int refuseAsProtocolError();
 
     FuncOnMessage m_funcOnText;
     FuncOnMessage m_funcOnBinary;

@@ -11,7 +11,6 @@
 namespace quarn {
 namespace {
 
-constexpr int kRsvCompressed = 4;
 constexpr std::size_t kMaxControlPayload = 125;
 
 // The second byte of a frame.

@@ -9,6 +9,8 @@ namespace quarn {
 class CWebSocketFrame {
 public:
     enum Opcode { kContinuation = 0, kText = 1, kBinary = 2, kClose = 8, kPing = 9, kPong = 10 };
+    /// RSV1 in `nRsv`.
+    static constexpr std::int32_t kRsvCompressed = 4;
 
     CWebSocketFrame() = default;
     /// A close frame is never marked as compressed.
@@ -48,7 +50,7 @@ public:
     void print() const;
 
     std::int32_t nFinal = 0;
-    std::int32_t nRsv = 0;  ///< RSV1 to RSV3 as one number; RSV1, which marks a compressed message, is 4.
+    std::int32_t nRsv = 0;  ///< RSV1 to RSV3 as one number; RSV1 marks a compressed message.
     std::int32_t opcode = kContinuation;
     std::string sPayload;  ///< Unmasked.
 };

@@ -9,6 +9,7 @@ namespace quarn {
 namespace {
 
 constexpr std::size_t kMaxMessageSize = std::size_t{16} << 20;
+constexpr unsigned short kProtocolError = 1002;
 constexpr unsigned short kMessageTooBig = 1009;
 
 constexpr int kCacheFull = -3;
@@ -81,6 +82,10 @@ int CWebSocketClient::takeFrame(std::string_view bytes) {
 
 /// Joins the fragments of a message. Control frames pass between them.
 int CWebSocketClient::handleFrame(CWebSocketFrame frame) {
+    // A reserved bit means what an agreed extension gives it; permessage-deflate gives RSV1 alone a meaning.
+    const std::int32_t nAgreedRsv = m_bDeflate ? CWebSocketFrame::kRsvCompressed : 0;
+    if ((frame.nRsv & ~nAgreedRsv) != 0) return refuseAsProtocolError();
+
     if (frame.isText() || frame.isBinary()) {
         if (m_unfinished) print(kFrameError, kUnexpectedFrame);  // That message can no longer be completed.
         m_unfinished = std::move(frame);
@@ -117,6 +122,13 @@ int CWebSocketClient::handleMessage(CWebSocketFrame message) {
 /// Returns 0.
 int CWebSocketClient::refuseAsTooBig() {
     endConnection(kMessageTooBig, "message too big");
+    return 0;
+}
+
+/// Returns 0: the fault is printed here, before the connection ends.
+int CWebSocketClient::refuseAsProtocolError() {
+    print(kFrameError, kUnexpectedFrame);
+    endConnection(kProtocolError, "protocol error");
     return 0;
 }
 

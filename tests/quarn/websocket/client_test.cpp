@@ -328,9 +328,12 @@ TEST_F(WebSocket, InflatesThePublishedExamplesByteByByte) {
 TEST_F(WebSocket, PrintsFaultyFramesAndGoesOnUntilTheCloseFrame) {
     onMessage = [](const std::string& message) { return message.ends_with('!') ? -5 : 0; };
     ScriptedServer server([](Connection& peer) {
-        accept(peer, fromHex("800178") + fromHex("8300") + fromHex("010178") + textFrame("a!") + fromHex("820121") +
-                         frameOf(CWebSocketFrame::kPing, std::string(126, 'x')) + fromHex("c101ff") + fromHex("8a00") +
-                         textFrame("") + fromHex("8800") + textFrame("late"));
+        // With compression agreed on, "c101ff" is a message that does not inflate.
+        accept(peer,
+               fromHex("800178") + fromHex("8300") + fromHex("010178") + textFrame("a!") + fromHex("820121") +
+                   frameOf(CWebSocketFrame::kPing, std::string(126, 'x')) + fromHex("c101ff") + fromHex("8a00") +
+                   textFrame("") + fromHex("8800") + textFrame("late"),
+               kDeflateField);
     });
     const std::string printed = support::printedBy([&] {
         ASSERT_EQ(connect(server), 0);
@@ -346,6 +349,29 @@ TEST_F(WebSocket, PrintsFaultyFramesAndGoesOnUntilTheCloseFrame) {
                 HasSubstr(errors + "ws client recv pong frame\n"));
     for (const char* message : {"a!", "#!", ""}) EXPECT_EQ(next(), message);
     EXPECT_FALSE(hasMore());
+}
+
+TEST_F(WebSocket, EndsWith1002OnAReservedBitThatNoExtensionUses) {
+    struct Case {
+        const char* fields;
+        const char* frame;
+    };
+    // "Hello" with RSV1 but no compression agreed on, with RSV2, and with RSV3.
+    const Case cases[] = {{"", "c10548656c6c6f"}, {kDeflateField, "a10548656c6c6f"}, {kDeflateField, "910548656c6c6f"}};
+    for (const auto& [fields, frame] : cases) {
+        ScriptedServer server([&](Connection& peer) {
+            // A pong would show that the client read on.
+            accept(peer, fromHex(frame) + frameOf(CWebSocketFrame::kPing, "p"), fields);
+            EXPECT_EQ(readFrame(peer).sPayload, "\x03\xEAprotocol error") << frame;
+        });
+        const std::string printed = support::printedBy([&] {
+            ASSERT_EQ(connect(server), 0);
+            awaitLoss();
+        });
+        EXPECT_THAT(printed, HasSubstr("CWebSocketClient::onFrame error -127\n"));
+        client.close();
+        EXPECT_FALSE(hasMore());
+    }
 }
 
 TEST_F(WebSocket, RefusesAnEndlessFrameByItsHeader) {
