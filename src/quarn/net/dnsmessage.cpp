@@ -6,6 +6,7 @@
 #include "quarn/text/bytes.h"
 #include "quarn/text/print.h"
 #include "quarn/text/split.h"
+#include "quarn/text/strings.h"
 #include "quarn/time/clock.h"
 
 namespace quarn {
@@ -148,7 +149,8 @@ int decodeDnsResponse(const std::string& sName, const std::string& sMessage, std
     int at = skipQuestions(sMessage, header.nQuestions);
     if (at < 0) return -1;
 
-    std::string wanted = sName;
+    // Names are compared without ASCII case, as DNS compares them.
+    std::string wanted = toLower(sName);
     vecAddresses.clear();
     for (int record = 0; record < header.nAnswers; ++record) {
         std::string owner, value;
@@ -159,9 +161,9 @@ int decodeDnsResponse(const std::string& sName, const std::string& sMessage, std
             return -1;
         }
         at += length;
-        if (owner != wanted) continue;
+        if (toLower(owner) != wanted) continue;
         if (type == kDnsTypeA) vecAddresses.push_back(value);
-        if (type == kDnsTypeCname) wanted = value;
+        if (type == kDnsTypeCname) wanted = toLower(value);
     }
     return vecAddresses.empty() ? -2 : 0;
 }

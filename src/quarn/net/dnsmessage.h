@@ -39,7 +39,7 @@ int decodeDnsName(const char* pMessage, int nSize, int nPosition, std::string& s
 /// -3 a bad target.
 int decodeAnswerRecord(const char* pMessage, int nSize, int nPosition, std::string& sOwner, std::string& sValue,
                        int& nType);
-/// The addresses of `sName` and of the aliases that it leads to; names are compared byte for byte.
+/// The addresses of `sName` and of the aliases that it leads to; names are compared without ASCII case.
 /// Returns 0, -1 a malformed message, -2 no address.
 int decodeDnsResponse(const std::string& sName, const std::string& sMessage, std::vector<std::string>& vecAddresses);
 

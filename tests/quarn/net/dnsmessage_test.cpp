@@ -109,8 +109,21 @@ TEST(DnsMessage, AResponseGivesTheAddressesOfTheNameAndItsAliases) {
     std::vector<std::string> addresses = {"old"};
     EXPECT_EQ(decodeDnsResponse("ab.c", kResponse, addresses), 0);
     EXPECT_THAT(addresses, ElementsAre("10.0.0.2", "192.168.1.255"));
-    EXPECT_EQ(decodeDnsResponse("AB.c", kResponse, addresses), -2);
     EXPECT_EQ(decodeDnsResponse("ab.c", std::string(12, '\0'), addresses), -2);
+}
+
+TEST(DnsMessage, NamesAreComparedWithoutCase) {
+    // www.test is an alias of Panel.Test, whose address is given for panel.test.
+    const std::string alias = fromHex(
+        "123481800001000200000000"
+        "0377777704746573740000010001"
+        "c00c000500010000003c000c0550616e656c045465737400"
+        "0570616e656c047465737400000100010000003c00040a000009");
+    for (const char* name : {"www.test", "WWW.Test"}) {
+        std::vector<std::string> addresses;
+        EXPECT_EQ(decodeDnsResponse(name, alias, addresses), 0) << name;
+        EXPECT_THAT(addresses, ElementsAre("10.0.0.9")) << name;
+    }
 }
 
 TEST(DnsMessage, AResponseCutAtAnyByteIsRefused) {
