@@ -8,6 +8,7 @@
 #include "quarn/net/dnsmessage.h"
 #include "quarn/text/address.h"
 #include "quarn/text/print.h"
+#include "quarn/text/strings.h"
 
 namespace quarn {
 namespace {
@@ -17,7 +18,7 @@ using platform::Endpoint;
 
 constexpr int kDnsPort = 53;
 constexpr int kDefaultTimeoutMs = 3000;
-constexpr std::size_t kIdSize = 2;
+constexpr std::uint16_t kResponseFlag = 0x8000;
 
 /// Returns where the query went, or nothing when it was not sent.
 std::optional<Endpoint> sendQuery(int nSocket, const std::string& sQuery, const std::string& sServer,
@@ -33,12 +34,28 @@ std::optional<Endpoint> sendQuery(int nSocket, const std::string& sQuery, const 
     return std::nullopt;
 }
 
-std::set<std::string> collectAddresses(int nSocket, const std::string& sName, std::string_view id,
+/// Whether a message is the reply to the query: a response with its ID and its one question. Anyone may send to the
+/// query's port, and a message that answers another question may still name the host.
+bool repliesTo(const std::string& sMessage, const std::string& sQuery) {
+    if (sMessage.size() < sQuery.size()) return false;
+    tagDNS_HEADER_T asked, header;
+    const int questionAt = decodeDnsHeader(sQuery.data(), static_cast<int>(sQuery.size()), asked);
+    decodeDnsHeader(sMessage.data(), static_cast<int>(sMessage.size()), header);
+    // No letter stands among the query's label lengths, type and class: the name is compared without case, the rest
+    // exactly.
+    const auto question = [&](const std::string& sBytes) {
+        return toLower(sBytes.substr(questionAt, sQuery.size() - questionAt));
+    };
+    return header.nId == asked.nId && (header.nFlags & kResponseFlag) != 0 && header.nQuestions == 1 &&
+           question(sMessage) == question(sQuery);
+}
+
+std::set<std::string> collectAddresses(int nSocket, const std::string& sName, const std::string& sQuery,
                                        const std::vector<Endpoint>& queried, bool bWaitAll, Deadline deadline) {
     std::set<std::string> collected;
     std::vector<Endpoint> awaited = queried;
     while (const auto datagram = detail::awaitDatagram(nSocket, deadline)) {
-        if (std::ranges::count(queried, datagram->sender) == 0 || !datagram->bytes.starts_with(id)) continue;
+        if (std::ranges::count(queried, datagram->sender) == 0 || !repliesTo(datagram->bytes, sQuery)) continue;
         std::vector<std::string> addresses;
         if (decodeDnsResponse(sName, datagram->bytes, addresses) < 0) continue;
         collected.insert(addresses.begin(), addresses.end());
@@ -73,7 +90,7 @@ int udpDns(const std::string& sHost, int nTimeout, std::vector<std::string>& vec
     // Answers name their owner without the final dot.
     const std::string name = sHost.ends_with('.') ? sHost.substr(0, sHost.size() - 1) : sHost;
     const std::set<std::string> addresses =
-        collectAddresses(socket.get(), name, query.substr(0, kIdSize), queried, bWaitAll, deadline);
+        collectAddresses(socket.get(), name, query, queried, bWaitAll, deadline);
     if (addresses.empty()) return -5;
     vecReserved.clear();
     vecAddresses.assign(addresses.begin(), addresses.end());

@@ -7,8 +7,9 @@
 namespace quarn {
 
 /// Asks all of the machine's DNS servers and `vecExtraServers` at once for the IPv4 addresses of a host; no hosts file
-/// is read. The first answer with addresses ends the wait; with `bWaitAll`, only one from every server does, or the
-/// time-out (3000 ms when below 1). The addresses come once each, in text order; `vecReserved` is emptied.
+/// is read. Only a reply counts that comes from a server asked and carries the query's ID and question; any other
+/// datagram is passed over. The first answer with addresses ends the wait; with `bWaitAll`, only one from every server
+/// does, or the time-out (3000 ms when below 1). The addresses come once each, in text order; `vecReserved` is emptied.
 /// Returns 0, -1 an empty host, -3 a name that is too long, -4 no socket or no time to send, -5 no address in time.
 int udpDns(const std::string& sHost, int nTimeout, std::vector<std::string>& vecAddresses,
            std::vector<std::string>& vecReserved, const std::vector<std::string>& vecExtraServers, bool bWaitAll);

@@ -7,7 +7,6 @@
 #include "quarn/text/print.h"
 #include "quarn/text/split.h"
 #include "quarn/text/strings.h"
-#include "quarn/time/clock.h"
 
 namespace quarn {
 namespace {
@@ -60,8 +59,10 @@ int buildDnsQuery(const std::string& sHost, std::string& sQuery) {
     encodeDnsQuestion(sHost, question);
     if (question.size() - kTypeAClassIn.size() > kMaxNameSize) return -1;
 
-    const auto id = static_cast<std::uint16_t>(getSteadyNs());
-    encodeDnsHeader({.nId = id, .nFlags = kRecursionDesired, .nQuestions = 1}, sQuery);
+    // Whoever can guess the ID can answer in the server's stead.
+    char id[sizeof(std::uint16_t)];
+    randomBytes(id, sizeof id);
+    encodeDnsHeader({.nId = loadBigEndian<std::uint16_t>(id), .nFlags = kRecursionDesired, .nQuestions = 1}, sQuery);
     sQuery += question;
     return 0;
 }

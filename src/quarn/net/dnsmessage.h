@@ -21,7 +21,7 @@ inline constexpr int kDnsTypeA = 1;
 inline constexpr int kDnsTypeCname = 5;
 inline constexpr int kDnsTypeOther = 6;
 
-/// A recursive query for the A records of a host.
+/// A recursive query for the A records of a host, with a random ID.
 /// Returns 0, or -1 for an empty host, a label over 63 bytes or a name over 255 bytes in its encoded form.
 int buildDnsQuery(const std::string& sHost, std::string& sQuery);
 /// The question alone; no length is checked. Returns 0.

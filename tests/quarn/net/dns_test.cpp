@@ -67,17 +67,31 @@ TEST_F(Dns, OnlyASoundAnswerOfAQueriedServerCounts) {
     UdpPeer server(kLocal, 53);
     const std::jthread script([&] {
         const std::string query = server.receive();
-        const auto answer = [&](char lastOctet) {
-            return query.substr(0, 7) + '\1' + query.substr(8) + support::fromHex("c00c000100010000003c00040a0000") +
+        // Each gives a.test the address 10.0.0.n: only its header or its question can tell it from a reply.
+        const auto message = [&](const char* flags, const char* question, char lastOctet) {
+            return query.substr(0, 2) +
+                   support::fromHex(std::string(flags) + "0001000100000000" + question +
+                                    "01610474657374000001000100000e1000040a0000") +
                    lastOctet;
         };
+        const char* asked = "016104746573740000010001";
+        const auto answer = [&](char lastOctet) { return message("8180", asked, lastOctet); };
         std::string otherId = answer(3);
         otherId[1] ^= 1;
         UdpPeer("127.0.0.2", 53).send(server.sender, answer(1));
         UdpPeer(kLocal, 54).send(server.sender, answer(2));
-        for (const std::string& bytes : {otherId, query, answer(4).substr(0, query.size() + 5), answer(5)}) {
-            server.send(server.sender, bytes);
-        }
+        const std::string strangers[] = {
+            otherId,
+            query,
+            answer(4).substr(0, query.size() + 5),
+            message("0180", asked, 6),                       // no reply
+            message("8180", "016204746573740000010001", 7),  // to another name
+            message("8180", "0161047465737400001c0001", 8),  // of another type
+            message("8180", "016104746573740000010003", 9),  // of another class
+        };
+        for (const std::string& bytes : strangers) server.send(server.sender, bytes);
+        // The name of the question, too, is compared without case.
+        server.send(server.sender, message("8180", "014104544553540000010001", 5));
     });
     EXPECT_EQ(resolve("a.test", kPatience, {kLocal}), 0);
     EXPECT_THAT(addresses, ElementsAre("10.0.0.5"));

@@ -1,5 +1,6 @@
 #include "quarn/net/dnsmessage.h"
 
+#include "quarn/text/bytes.h"
 #include "support/support.h"
 
 namespace {
@@ -50,6 +51,18 @@ TEST(DnsMessage, QueryBytesAndLimits) {
     }
     EXPECT_EQ(encodeDnsQuestion(".a..b", query), 0);
     EXPECT_EQ(toHex(query), "0001610001620000010001");
+}
+
+TEST(DnsMessage, AQueryIdCannotBeToldFromTheOneBefore) {
+    // An ID read from a clock is a few steps past the last one.
+    int nearby = 0;
+    std::string first, second;
+    for (int round = 0; round < 64; ++round) {
+        ASSERT_EQ(buildDnsQuery("a", first), 0);
+        ASSERT_EQ(buildDnsQuery("a", second), 0);
+        nearby += static_cast<std::uint16_t>(readBE16(second.data()) - readBE16(first.data())) < 4096;
+    }
+    EXPECT_LT(nearby, 32);
 }
 
 TEST(DnsMessage, HeaderBothWays) {
