@@ -55,14 +55,6 @@ int lastSocketError() { return errno; }
 
 bool wouldBlock() { return errno == EAGAIN || errno == EINPROGRESS; }
 
-std::optional<Endpoint> makeEndpoint(const std::string& address, int port) {
-    in_addr parsed{};
-    if (!isPort(port) || address.find('\0') != address.npos || !::inet_aton(address.c_str(), &parsed)) {
-        return std::nullopt;
-    }
-    return Endpoint{ntohl(parsed.s_addr), static_cast<std::uint16_t>(port)};
-}
-
 sockaddr_in toSockaddr(Endpoint endpoint) {
     sockaddr_in address{};
     address.sin_family = AF_INET;

@@ -36,8 +36,6 @@ struct Endpoint {
     bool operator==(const Endpoint&) const = default;
 };
 
-/// Nothing for a text that `inet_addr` does not read, or a number that is no port. Names are not looked up.
-std::optional<Endpoint> makeEndpoint(const std::string& address, int port);
 sockaddr_in toSockaddr(Endpoint endpoint);
 
 /// Nothing for a path that names no file or does not fit the record.

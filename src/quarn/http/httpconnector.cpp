@@ -8,6 +8,7 @@
 #include "quarn/http/fields.h"
 #include "quarn/net/connect.h"
 #include "quarn/net/dns.h"
+#include "quarn/net/endpoint.h"
 #include "quarn/text/address.h"
 #include "quarn/text/print.h"
 
@@ -102,7 +103,7 @@ int CHttpConnector::connectAny(const std::vector<std::string>& vecAddresses, int
     if (vecAddresses.empty()) return -1;
     std::vector<Attempt> attempts;
     for (const std::string& address : vecAddresses) {
-        const auto peer = platform::makeEndpoint(address, nPort);
+        const auto peer = detail::inetEndpoint(address, nPort);
         if (!peer) continue;
         int fd = -1;
         if (createTcpSocket(fd, true) < 0) return -2;

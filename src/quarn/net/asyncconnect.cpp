@@ -7,6 +7,7 @@
 
 #include "quarn/async/semaphore.h"
 #include "quarn/net/connect.h"
+#include "quarn/net/endpoint.h"
 #include "quarn/net/wakesocket.h"
 #include "quarn/text/print.h"
 
@@ -75,7 +76,7 @@ int asyncConnect(const std::string& sAddress, int nPort, int nTimeout, std::func
 
     const auto start = std::make_shared<Start>();
     try {
-        std::thread(ConnectWorker{platform::makeEndpoint(sAddress, nPort),
+        std::thread(ConnectWorker{detail::inetEndpoint(sAddress, nPort),
                                   nTimeout > 0 ? nTimeout : kDefaultConnectTimeout, std::move(funcOnDone),
                                   std::move(wake), start})
             .detach();

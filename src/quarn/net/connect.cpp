@@ -6,6 +6,7 @@
 #include "quarn/file/narrowpath.h"
 #include "quarn/handup.h"
 #include "quarn/net/dial.h"
+#include "quarn/net/endpoint.h"
 #include "quarn/text/address.h"
 
 namespace quarn {
@@ -35,7 +36,7 @@ int finishConnect(int nSocket, Deadline deadline, const detail::WakeSocket* pWak
 
 int detail::dialInet(int nSocket, const std::string& sAddress, int nPort, int nTimeout,
                      const tagKEEP_ALIVE_T* pKeepAlive, const WakeSocket* pWake) {
-    const auto peer = platform::makeEndpoint(sAddress, nPort);
+    const auto peer = inetEndpoint(sAddress, nPort);
     if (!peer || !isInetPeer(sAddress, nPort)) return -1;
     if (setNonBlocking(nSocket, true) < 0) return -2;
 

@@ -6,6 +6,7 @@
 #include "platform/network.h"
 #include "quarn/net/datagram.h"
 #include "quarn/net/dnsmessage.h"
+#include "quarn/net/endpoint.h"
 #include "quarn/text/address.h"
 #include "quarn/text/print.h"
 #include "quarn/text/strings.h"
@@ -28,7 +29,7 @@ std::optional<Endpoint> sendQuery(int nSocket, const std::string& sQuery, const 
         print("dnsDetech select write error %d\n", wait == platform::WaitResult::Failed ? -1 : 0);
         return std::nullopt;
     }
-    const std::optional<Endpoint> server = platform::makeEndpoint(sServer, kDnsPort);
+    const std::optional<Endpoint> server = detail::inetEndpoint(sServer, kDnsPort);
     if (server && platform::sendDatagram(nSocket, sQuery, *server)) return server;
     print("dnsDetech send data error %d\n", -1);
     return std::nullopt;

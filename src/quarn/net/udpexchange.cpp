@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "quarn/net/datagram.h"
+#include "quarn/net/endpoint.h"
 
 namespace quarn {
 namespace {
@@ -28,7 +29,7 @@ std::optional<std::string> attempt(int nSocket, const std::string& sRequest, pla
 
 int udpExchangeOnSocket(int nSocket, const std::string& sRequest, const std::string& sAddress, int nPort, int nTimeout,
                         int nAttempts, std::string& sReply) {
-    const auto peer = platform::makeEndpoint(sAddress, nPort);
+    const auto peer = detail::inetEndpoint(sAddress, nPort);
     if (!peer) return -2;
     for (int left = nAttempts > 0 ? nAttempts : kDefaultAttempts; left > 0; --left) {
         if (auto reply = attempt(nSocket, sRequest, *peer, nTimeout > 0 ? nTimeout : kDefaultTimeoutMs)) {

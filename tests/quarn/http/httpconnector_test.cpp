@@ -5,6 +5,7 @@
 #include <semaphore>
 
 #include "quarn/http/peers.h"
+#include "quarn/net/fixtures.h"
 
 namespace quarn {
 namespace {
@@ -172,6 +173,18 @@ TEST_F(HttpConnector, KeepsOnlyTheAddressThatAnswers) {
     EXPECT_EQ(support::printedBy(connect), "connect ok: , 127.0.0.1\n");
     EXPECT_TRUE(socket);
     EXPECT_EQ(support::openDescriptors(), descriptors + 1);
+}
+
+TEST_F(HttpConnector, ReadsALeadingZeroOfAnAddressAsDecimal) {
+    struct Connector : CHttpConnector {
+        using CHttpConnector::connectAny;
+    };
+    // Octal would make it 127.0.0.8, where nothing listens.
+    const net_test::Listener listener("127.0.0.10");
+    platform::Descriptor socket;
+    const auto connect = [&] { EXPECT_EQ(Connector::connectAny({"127.0.0.010"}, listener.port, 60000, socket), 0); };
+    EXPECT_EQ(support::printedBy(connect), "connect ok: , 127.0.0.010\n");
+    EXPECT_TRUE(socket);
 }
 
 TEST_F(HttpConnector, FailsOnAHeaderThatFramesNoBody) {

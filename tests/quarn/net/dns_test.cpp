@@ -26,7 +26,8 @@ protected:
 
 TEST_F(Dns, ResolvesThroughTheMachinesServer) {
     if (!support::inOwnNamespaces()) return;
-    replaceSystemFile("resolv.conf", "nameserver 127.0.0.53\n");
+    // Octal would make it 127.0.0.43.
+    replaceSystemFile("resolv.conf", "nameserver 127.0.0.053\n");
     const Dnsmasq server("127.0.0.53",
                          "--host-record=panel.test,10.0.0.9 --host-record=panel.test,10.0.0.10 "
                          "--cname=www.test,panel.test --cname=far.test,www.test");

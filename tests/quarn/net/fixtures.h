@@ -113,7 +113,9 @@ struct BoundSocket {
 };
 
 struct Listener : BoundSocket {
-    Listener() { listen(socket.get(), SOMAXCONN); }
+    explicit Listener(const std::string& host = kLocal) : BoundSocket(SOCK_STREAM, host) {
+        listen(socket.get(), SOMAXCONN);
+    }
 
     Descriptor accept() const { return acceptFrom(socket.get()); }
 

@@ -329,6 +329,38 @@ TEST_F(AsyncConnect, CancelRacesTheConnect) {
     }
 }
 
+TEST_F(Connect, ALeadingZeroIsDecimalWhereverAnAddressIsRead) {
+    // Octal would make it 127.0.0.8, where nothing answers.
+    const std::string padded = "127.0.0.010";
+    const Listener listener("127.0.0.10");
+    const in_addr_t meant = addressOf("127.0.0.10", 0).sin_addr.s_addr;
+
+    sockaddr_in made{};
+    EXPECT_EQ(makeSockaddr(padded, listener.port, made), 0);
+    EXPECT_EQ(made.sin_addr.s_addr, meant);
+    const Descriptor plain(socket(AF_INET, SOCK_DGRAM, 0));
+    EXPECT_EQ(bindSocket(plain.get(), padded, 0), 0);
+    sockaddr_in local{};
+    socklen_t size = sizeof local;
+    getsockname(plain.get(), reinterpret_cast<sockaddr*>(&local), &size);
+    EXPECT_EQ(local.sin_addr.s_addr, meant);
+
+    int socket = -1;
+    EXPECT_EQ(connectWithTimeout(padded, listener.port, socket, kPatience, nullptr), 0);
+    const Descriptor connected(socket);
+    const BoundSocket own;
+    EXPECT_EQ(connectOnSocket(own.socket.get(), padded, listener.port, kPatience, nullptr), 0);
+    EXPECT_GE(Descriptor(Attempt(padded, listener.port).result.get()).get(), 0);
+
+    UdpPeer peer("127.0.0.10");
+    const std::jthread server([&] {
+        if (peer.receive() == "request") peer.send(peer.sender, "reply");
+    });
+    std::string reply;
+    EXPECT_EQ(udpExchange("", "request", padded, peer.port, kPatience, 1, reply), 0);
+    EXPECT_EQ(reply, "reply");
+}
+
 TEST_F(UdpExchange, TakesOnlyThePeersReply) {
     UdpPeer peer;
     const std::jthread server([&] {
