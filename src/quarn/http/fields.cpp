@@ -20,6 +20,16 @@ std::string fieldValue(const CHttpHeader& header, const std::string& name) {
     return std::string(trimView(value));
 }
 
+std::string combinedFieldValue(const CHttpHeader& header, const std::string& name) {
+    std::string combined;
+    for (const auto& [fieldName, value] : header.fields()) {
+        if (!equalsIgnoreCase(fieldName, name)) continue;
+        if (!combined.empty()) combined += ',';
+        combined += trimView(value);
+    }
+    return combined;
+}
+
 std::optional<std::int64_t> parseByteCount(std::string_view text) {
     std::int64_t count = 0;
     if (!std::ranges::all_of(text, isDigit)) return std::nullopt;

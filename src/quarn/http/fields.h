@@ -27,6 +27,9 @@ int statusOf(const CHttpHeader& header);
 
 /// Without the blanks at its end; empty when there is no such field.
 std::string fieldValue(const CHttpHeader& header, const std::string& name);
+/// The values of all fields of that name, each without its outer blanks, joined by commas as one field would hold them;
+/// empty when there is no such field.
+std::string combinedFieldValue(const CHttpHeader& header, const std::string& name);
 
 /// None unless `text` is decimal digits alone, whose value fits.
 std::optional<std::int64_t> parseByteCount(std::string_view text);

@@ -123,7 +123,7 @@ std::optional<DeflateTerms> readHandshakeReply(const CHttpHeader& reply, const s
                                                bool bDeflateOffered) {
     if (statusOf(reply) != kStatusSwitchingProtocols) return std::nullopt;
     if (fieldValue(reply, "Sec-WebSocket-Accept") != acceptValueFor(sKey)) return std::nullopt;
-    return readExtensions(fieldValue(reply, "Sec-WebSocket-Extensions"), bDeflateOffered);
+    return readExtensions(combinedFieldValue(reply, "Sec-WebSocket-Extensions"), bDeflateOffered);
 }
 
 }  // namespace quarn::detail

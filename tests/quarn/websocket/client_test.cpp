@@ -291,6 +291,14 @@ TEST_F(WebSocket, ABadReplyFailsTheConnectAndLeavesNothingBehind) {
         {true, [](const std::string& request) { return replyWithExtensions(request, "permessage-deflate-x"); }},
         {true, [](const std::string& request) {
              return replyWithExtensions(request, "permessage-deflate, permessage-deflate");
+         }},
+        // Every field counts, not the first alone.
+        {true, [](const std::string& request) {
+             return replyTo(request, "Sec-WebSocket-Extensions: permessage-deflate\r\n"
+                                     "Sec-WebSocket-Extensions: x-webkit-deflate-frame\r\n");
+         }},
+        {false, [](const std::string& request) {
+             return replyTo(request, "Sec-WebSocket-Extensions: \r\nSec-WebSocket-Extensions: permessage-deflate\r\n");
          }}};
     const std::size_t descriptors = support::openDescriptors();
     for (const auto& [bOfferDeflate, reply] : cases) {
