@@ -82,8 +82,10 @@ int CWebSocketClient::takeFrame(std::string_view bytes) {
 
 /// Joins the fragments of a message. Control frames pass between them.
 int CWebSocketClient::handleFrame(CWebSocketFrame frame) {
-    // A reserved bit means what an agreed extension gives it; permessage-deflate gives RSV1 alone a meaning.
-    const std::int32_t nAgreedRsv = m_bDeflate ? CWebSocketFrame::kRsvCompressed : 0;
+    // A reserved bit means what an agreed extension gives it. Permessage-deflate gives RSV1 alone a meaning, and only
+    // on the first frame of a text or binary message.
+    const bool bMayBeCompressed = m_bDeflate && (frame.isText() || frame.isBinary());
+    const std::int32_t nAgreedRsv = bMayBeCompressed ? CWebSocketFrame::kRsvCompressed : 0;
     if ((frame.nRsv & ~nAgreedRsv) != 0) return refuseAsProtocolError();
 
     if (frame.isText() || frame.isBinary()) {

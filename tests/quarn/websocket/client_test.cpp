@@ -289,13 +289,16 @@ TEST_F(WebSocket, ABadReplyFailsTheConnectAndLeavesNothingBehind) {
         {false, [](const std::string& request) { return replyWithExtensions(request, "permessage-deflate"); }},
         {true, [](const std::string& request) { return replyWithExtensions(request, "x-webkit-deflate-frame"); }},
         {true, [](const std::string& request) { return replyWithExtensions(request, "permessage-deflate-x"); }},
-        {true, [](const std::string& request) {
+        {true,
+         [](const std::string& request) {
              return replyWithExtensions(request, "permessage-deflate, permessage-deflate");
          }},
         // Every field counts, not the first alone.
-        {true, [](const std::string& request) {
-             return replyTo(request, "Sec-WebSocket-Extensions: permessage-deflate\r\n"
-                                     "Sec-WebSocket-Extensions: x-webkit-deflate-frame\r\n");
+        {true,
+         [](const std::string& request) {
+             return replyTo(request,
+                            "Sec-WebSocket-Extensions: permessage-deflate\r\n"
+                            "Sec-WebSocket-Extensions: x-webkit-deflate-frame\r\n");
          }},
         {false, [](const std::string& request) {
              return replyTo(request, "Sec-WebSocket-Extensions: \r\nSec-WebSocket-Extensions: permessage-deflate\r\n");
@@ -364,8 +367,13 @@ TEST_F(WebSocket, EndsWith1002OnAReservedBitThatNoExtensionUses) {
         const char* fields;
         const char* frame;
     };
-    // "Hello" with RSV1 but no compression agreed on, with RSV2, and with RSV3.
-    const Case cases[] = {{"", "c10548656c6c6f"}, {kDeflateField, "a10548656c6c6f"}, {kDeflateField, "910548656c6c6f"}};
+    // "Hello" with RSV1 but no compression agreed on, with RSV2, and with RSV3; with compression agreed on, RSV1 on a
+    // ping, and on the second frame of "He".
+    const Case cases[] = {{"", "c10548656c6c6f"},
+                          {kDeflateField, "a10548656c6c6f"},
+                          {kDeflateField, "910548656c6c6f"},
+                          {kDeflateField, "c90178"},
+                          {kDeflateField, "010148c00165"}};
     for (const auto& [fields, frame] : cases) {
         ScriptedServer server([&](Connection& peer) {
             // A pong would show that the client read on.
