@@ -47,7 +47,7 @@ TEST_F(Sockets, BindOnlyWhereAskedAndNeverToAWrappedPort) {
     } cases[] = {
         {"", -1, -1, 0},          {"", 70000, -1, 0},      {"", 0, 0, 0},
         {kLocal, -5, 0, 0},       {kLocal, 65536, -1, -3}, {kLocal, taken.port, -1, -3},
-        {"localhost", 0, -1, -3},
+        {"localhost", 0, -1, -3}, {"0.0.0.-0", 0, -1, -3}, {"0.0.0.0000", 0, -1, -3},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.address + ":" + std::to_string(row.port));
@@ -115,6 +115,8 @@ TEST_F(Sockets, AddressRecordsAreFilledWhole) {
     EXPECT_EQ(makeSockaddr("192.168.1.2", 0x1234, inet), 0);
     EXPECT_EQ(inet.sin_family, AF_INET);
     EXPECT_EQ(support::toHex({reinterpret_cast<char*>(&inet) + 2, 14}), "1234c0a801020000000000000000");
+    EXPECT_EQ(makeSockaddr("192.168.1.-0", 0x1234, inet), 0);
+    EXPECT_EQ(support::toHex({reinterpret_cast<char*>(&inet) + 2, 6}), "1234ffffffff");
 
     sockaddr_un local;
     makeUnixAddress(local, std::string(107, 'a'));
