@@ -243,6 +243,7 @@ TEST_F(WebSocket, SendsTheRequestAndItsCloseFrames) {
     EXPECT_EQ(client.send("\x81\x03raw", 5, 0), 0);
     EXPECT_EQ(client.sendCloseFrame(4000, ""), 0);
     EXPECT_EQ(client.sendCloseFrame(4001, std::string(123, 'x')), 0);
+    EXPECT_EQ(client.sendCloseFrame(4002, std::string(124, 'x')), -1);  // and sends nothing
     client.close();
     server.finish();
     EXPECT_THAT(request,
