@@ -104,8 +104,13 @@ int readFile(const std::wstring& path, int nOffset, int nOrigin, int nSize, std:
     char* bytes = nullptr;
     const int count = readFile(path, nOffset, nOrigin, nSize, &bytes, nMaxSize);
     const MallocBuffer owner(bytes);
-    if (count >= 0) data = std::string_view(bytes, count);
-    return detail::handUp(count);
+    if (count < 0) return detail::handUp(count);
+    try {
+        data = std::string_view(bytes, count);
+    } catch (const std::bad_alloc&) {
+        return detail::handUp(-5);
+    }
+    return count;
 }
 
 int readFile(const std::string& path, int nOffset, int nOrigin, int nSize, std::string& data, int nMaxSize) {

@@ -19,7 +19,8 @@ int readFile(const std::string& path, int nOffset, int nOrigin, int nSize, char*
 int readFile(const std::wstring& path, char** ppBuf, int nMaxSize);
 int readFile(const std::string& path, char** ppBuf, int nMaxSize);
 
-/// The same into a string. All forms return the count, or the code above minus 100.
+/// The same into a string. All forms return the count, or the code above minus 100 (-105 also when there is no
+/// memory for the string).
 int readFile(const std::wstring& path, int nOffset, int nOrigin, int nSize, std::string& data, int nMaxSize);
 int readFile(const std::string& path, int nOffset, int nOrigin, int nSize, std::string& data, int nMaxSize);
 int readFile(const std::wstring& path, std::string& data, int nMaxSize);

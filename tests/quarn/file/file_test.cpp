@@ -159,6 +159,8 @@ TEST_F(File, AReadWithoutMemoryForItsBufferFails) {
 #endif
     put("huge", "");
     fs::resize_file("huge", 3'000'000'000);
+    put("big", "");
+    fs::resize_file("big", 48 << 20);
     const int fd = open("huge", O_RDONLY);
     const auto takeAll = [](const char*, int length) { return length; };
     std::string data;
@@ -169,7 +171,10 @@ TEST_F(File, AReadWithoutMemoryForItsBufferFails) {
                  {[&] { return readFile64("huge", 1 << 30, takeAll); }, 103},
                  {[&] { return readFile64(fd, INT_MAX, takeAll, 0); }, 2},
                  {[&] { return readFilePart(L"huge", 0, 0, INT_MAX, data); }, 2},
-                 {[&] { return readFilePart("huge", 0, 0, INT_MAX, data); }, 102}};
+                 {[&] { return readFilePart("huge", 0, 0, INT_MAX, data); }, 102},
+                 // The bytes are had, but not their copy in `data`.
+                 {[&] { return readFile(L"huge", 0, 0, 48 << 20, data, 0); }, 105},
+                 {[&] { return readFile("big", data, 0); }, 105}};
     for (const auto& row : cases) {
         EXPECT_EXIT(exitWithLittleMemory(row.read), testing::ExitedWithCode(row.status), "") << row.status;
     }
