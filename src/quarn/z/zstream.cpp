@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <memory>
+#include <new>
 
 namespace quarn::detail {
 namespace {
@@ -57,7 +58,12 @@ std::optional<std::string> ZStream::collect(std::string_view input, int flush, i
     std::string output;
     const auto append = [&](const char* data, int length) {
         if (output.size() + length > maxSize) return -1;
-        output.append(data, length);
+        // A few input bytes can stand for far more output than there is memory for.
+        try {
+            output.append(data, length);
+        } catch (const std::bad_alloc&) {
+            return -1;
+        }
         return length;
     };
     const auto piece = std::make_unique_for_overwrite<char[]>(pieceSize);

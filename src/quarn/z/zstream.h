@@ -37,7 +37,8 @@ public:
     /// Works through `input`, and hands what comes out to `sink` in pieces that are formed in `piece` and are never
     /// empty. Input behind the end of the deflate data is ignored.
     Outcome run(std::string_view input, int flush, std::span<char> piece, const FuncOnOutput& sink);
-    /// The same into a string; nothing when zlib fails or more than `maxSize` bytes come out.
+    /// The same into a string; nothing when zlib fails, or more than `maxSize` bytes or than there is memory for come
+    /// out.
     std::optional<std::string> collect(std::string_view input, int flush, int pieceSize = kZPieceSize,
                                        std::size_t maxSize = SIZE_MAX);
 

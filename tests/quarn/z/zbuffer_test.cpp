@@ -79,6 +79,23 @@ TEST_F(ZBuffer, FailuresLeaveTheOutputAlone) {
     EXPECT_EQ(out, "old");
 }
 
+TEST_F(ZBuffer, AnOutputTooLargeForTheMemoryLeftFails) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer reserves more address space than the limit leaves";
+#endif
+    const std::string member = judges::python("zlib.compress(bytes(200 << 20), 9, 31)", "");
+    const std::string raw = judges::python("zlib.compress(bytes(200 << 20), 9, -15)", "");
+    std::string out;
+    const struct {
+        std::function<int()> inflate;
+        int status;
+    } cases[] = {{[&] { return gunzipBuffer(member, out, -15); }, 3},
+                 {[&] { return inflateBuffer(raw, out, false, -15); }, 3}};
+    for (const auto& row : cases) {
+        EXPECT_EXIT(support::exitWithLittleMemory(row.inflate), testing::ExitedWithCode(row.status), "") << row.status;
+    }
+}
+
 // The examples of RFC 7692, section 7.2.3.
 TEST(ZSync, AMessageRefersBackToTheOneBefore) {
     CSyncDeflater deflater;
