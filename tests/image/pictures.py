@@ -157,6 +157,8 @@ def read_jpeg(data):
     picture = Image.open(io.BytesIO(data))
     assert (picture.format, picture.layers) == ("JPEG", 3)
     assert b"\xff\xc0\x00\x11\x08" in data and "progressive" not in picture.info
+    assert [(across, down) for _, across, down, _ in picture.layer] == [(2, 2), (1, 1), (1, 1)], "colours at 4:2:0"
+    assert picture.quantization == Image.open(io.BytesIO(encoded(card(), "JPEG", quality=92))).quantization, "quality"
     return picture
 
 

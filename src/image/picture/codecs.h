@@ -23,7 +23,12 @@ bool isJpeg(std::string_view file);
 JpegHeader readJpegHeader(std::string_view file);
 /// The picture as it is stored, with both sides divided by `reduction`: 1, 2, 4 or 8.
 Picture decodeJpeg(std::string_view file, int reduction);
-bool writeJpeg(const Picture& picture, std::FILE* file, int quality);
+/// Baseline. With `halfColours`, the colours have half the resolution each way (4:2:0); else the full one (4:4:4).
+bool writeJpeg(const Picture& picture, std::FILE* file, int quality, bool halfColours);
+/// The picture in JPEG's own terms: brightness, then the two colour differences with 128 for none, in the layout
+/// of a picture. The colours are alike over each block of 2 x 2 pixels, and chosen to show the picture best when
+/// they are stored at half the resolution.
+Picture halfColour(const Picture& picture);
 
 bool isJpeg2000(std::string_view file);
 Picture decodeJpeg2000(std::string_view file);

@@ -1,5 +1,5 @@
 // JPEG goes to libjpeg without Qt in between. Qt's reader hides the warnings that tell of a damaged file, and its
-// writer always halves the resolution of the colours, which smears thin coloured lines.
+// writer always halves the resolution of the colours, which a work file that is read again must keep whole.
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
@@ -137,22 +137,24 @@ Picture decodeJpeg(std::string_view file, int reduction) {
     return whole ? picture : Picture();
 }
 
-bool writeJpeg(const Picture& picture, std::FILE* file, int quality) {
+bool writeJpeg(const Picture& picture, std::FILE* file, int quality, bool halfColours) {
+    const Picture coded = halfColours ? halfColour(picture) : picture;
     Encoder encoder;
     return encoder.attempt([&] {
         jpeg_create_compress(&encoder);
         jpeg_stdio_dest(&encoder, file);
-        encoder.image_width = picture.width();
-        encoder.image_height = picture.height();
+        encoder.image_width = coded.width();
+        encoder.image_height = coded.height();
         encoder.input_components = Picture::kChannels;
-        encoder.in_color_space = JCS_RGB;
+        encoder.in_color_space = halfColours ? JCS_YCbCr : JCS_RGB;
         jpeg_set_defaults(&encoder);
         jpeg_set_quality(&encoder, quality, /*force_baseline=*/TRUE);
-        encoder.comp_info[0].h_samp_factor = encoder.comp_info[0].v_samp_factor = 1;
+        // The defaults sample the brightness twice as finely as the colours, each way.
+        if (!halfColours) encoder.comp_info[0].h_samp_factor = encoder.comp_info[0].v_samp_factor = 1;
 
         jpeg_start_compress(&encoder, TRUE);
-        for (int y = 0; y < picture.height(); ++y) {
-            auto* row = const_cast<JSAMPROW>(picture.row(y));
+        for (int y = 0; y < coded.height(); ++y) {
+            auto* row = const_cast<JSAMPROW>(coded.row(y));
             jpeg_write_scanlines(&encoder, &row, 1);
         }
         jpeg_finish_compress(&encoder);

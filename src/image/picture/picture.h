@@ -58,8 +58,8 @@ Picture loadSource(const std::wstring& path, Size target);
 Picture resized(const Picture& picture, Size size);
 
 enum class Format {
-    Jpeg,      ///< Baseline, three components.
-    FineJpeg,  ///< The same with next to no loss, for a picture that is read again.
+    Jpeg,      ///< Baseline, three components, the colours at half the resolution each way (4:2:0).
+    FineJpeg,  ///< Baseline with the colours at full resolution and next to no loss, for a picture that is read again.
     Png,       ///< Not compressed.
     Bmp,       ///< 24 bits, with the 40-byte header.
     Ppm,       ///< "P6", with one separator after each token of the header.

@@ -92,8 +92,8 @@ bool writePpm(const Picture& picture, std::FILE* file) {
 
 bool write(const Picture& picture, std::FILE* file, Format format) {
     switch (format) {
-        case Format::Jpeg: return writeJpeg(picture, file, kJpegQuality);
-        case Format::FineJpeg: return writeJpeg(picture, file, kFineJpegQuality);
+        case Format::Jpeg: return writeJpeg(picture, file, kJpegQuality, /*halfColours=*/true);
+        case Format::FineJpeg: return writeJpeg(picture, file, kFineJpegQuality, /*halfColours=*/false);
         case Format::Png: return writePng(picture, file);
         case Format::Bmp: return writeBmp(picture, file);
         case Format::Ppm: return writePpm(picture, file);
