@@ -1,5 +1,7 @@
 """Reduces a picture to the colours that a palette logo can hold."""
 
+import os
+
 from PIL import Image
 
 MAX_COLOURS = 224
@@ -13,7 +15,13 @@ def convLogoImg(source, target):
         picture = opened.convert("RGB")
     if picture.getcolors(MAX_COLOURS) is None:
         picture = _reduced(picture)
-    picture.save(target, "PNG", compress_level=0)
+    # Made anew, so that a link of that name is not followed.
+    try:
+        os.unlink(target)
+    except FileNotFoundError:
+        pass
+    with open(target, "xb") as file:
+        picture.save(file, "PNG", compress_level=0)
 
 
 def _reduced(picture):

@@ -12,7 +12,8 @@ extern std::atomic<image::LayerToken> g_gdiplusToken;
 ///
 /// The routes go through work files in the current folder, so a process runs one conversion at a time, on any
 /// thread. The names are "CurLoad.jpg", "CurLoad.png", "CurLoad.bmp", "CurLoad.ppm", "curTemp.jpg", "logo.bmp" and
-/// "logo.bin"; one that is the source or the destination gets "~" before it for that conversion.
+/// "logo.bin"; one that is the source or the destination gets "~" before it for that conversion. A file or a link
+/// that has the name of a work file is replaced, and never written through; a folder fails the step.
 class CDealPic {
 public:
     CDealPic();
@@ -49,7 +50,8 @@ public:
     /// Has `convLogoImg` of the Python module "convlogo" rewrite "CurLoad.png" (see python.h).
     /// Returns 0, -1 the module is missing or does not load, -2 the function is missing, -3 it raised an exception.
     int pyGeneratePng();
-    /// Wraps a BMP file in a resource image. Returns 1, or 0 unless that was written whole.
+    /// Wraps a BMP file in a resource image, which replaces a file or a link of that name. Returns 1, or 0 unless
+    /// that was written whole.
     int generateBinFileFXQ(std::wstring bmpFilePath, std::wstring objFilePath);
 
     // Packing without a job, straight from the scratch folder (package/scratch.h).

@@ -67,7 +67,7 @@ int CDealPic::generateBinFileFXQ(std::wstring bmpFilePath, std::wstring objFileP
     const platform::Stream in = platform::openStream(bmpFilePath, {.read = true});
     if (!in || platform::isSameFile(bmpFilePath, objFilePath)) return 0;
     std::vector<char> buffer(128 * BLOCK_SIZE);
-    platform::Stream out = platform::openStream(objFilePath, {.write = true, .truncate = true});
+    platform::Stream out = platform::openStream(objFilePath, {.write = true, .replace = true});
     if (!out) return 0;
     std::setvbuf(out.get(), buffer.data(), _IOFBF, buffer.size());
 

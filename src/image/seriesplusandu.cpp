@@ -168,7 +168,7 @@ bool CSeriesPlusAndU::WriteData_Bin(const std::wstring& wsPath) {
         .width = m_header.nWidth,
         .height = m_header.nHeight,
         .colours = static_cast<std::int32_t>(colours.size())};
-    platform::Descriptor file = platform::openFile(wsPath, {.write = true, .truncate = true});
+    platform::Descriptor file = platform::openFile(wsPath, {.write = true, .replace = true});
     return file && platform::writeAll(file.get(), &start, sizeof start) &&
            platform::writeAll(file.get(), colours.data(), colours.size_bytes()) &&
            platform::writeAll(file.get(), codes.data(), codes.size()) && file.close();

@@ -34,6 +34,7 @@ static_assert(sizeof(LOGOBINHEADER) == 8);
 /// Turns a binary portable pixmap into the palette logo of picture type 4.
 class CSeriesPlusAndU {
 public:
+    /// The output replaces a file or a link of that name, and is never written through a link.
     /// A pixel whose colour finds no room among the first `MAX_LOGO_COLOR` is written as 0, with one warning for
     /// each row that has any. False for an empty path, a kind other than "P6", a width or height that is negative or
     /// no number, a file shorter than its header promises, lack of memory, and unless the output was written whole.

@@ -27,8 +27,10 @@ std::timespec toTimespec(const statx_timestamp& time) { return {time.tv_sec, tim
 
 Descriptor openFile(std::wstring_view path, OpenMode mode) {
     int flags = O_CLOEXEC | (!mode.write ? O_RDONLY : mode.read ? O_RDWR : O_WRONLY);
-    if (mode.write) flags |= O_CREAT | (mode.truncate ? O_TRUNC : 0) | (mode.fresh ? O_EXCL : 0);
+    if (mode.write) flags |= O_CREAT | (mode.truncate ? O_TRUNC : 0) | (mode.fresh || mode.replace ? O_EXCL : 0);
     const std::string native = nativePath(path);
+    // A folder stays, and then the exclusive open fails.
+    if (mode.write && mode.replace) ::unlink(native.c_str());
     Descriptor file(TEMP_FAILURE_RETRY(::open(native.c_str(), flags, 0666)));
     if (!file) return {};
     if (const auto status = fileStatus(file.get()); status && isFolder(*status)) {

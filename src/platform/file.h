@@ -19,6 +19,9 @@ struct OpenMode {
     bool write = false;     ///< Also creates a missing file.
     bool truncate = false;  ///< With `write`: empties the file.
     bool fresh = false;     ///< With `write`: fails when the name is taken.
+    /// With `write`: first removes a file or a link of that name, never a folder, and then creates the file as
+    /// `fresh` does. So the file is never one that a link leads to, even a link that appears in between.
+    bool replace = false;
 };
 
 /// No descriptor when the file does not open or is a folder; `errno` then says why.

@@ -10,6 +10,8 @@ namespace fs = std::filesystem;
 using namespace support;
 
 constexpr int kTypes[] = {1, 2, 3, 4, 5};
+constexpr const char* kWorkFiles[] = {"CurLoad.jpg", "CurLoad.png", "CurLoad.bmp", "CurLoad.ppm",
+                                      "curTemp.jpg", "logo.bmp",    "logo.bin"};
 
 class Converter : public PictureTest {
 protected:
@@ -117,10 +119,24 @@ TEST_F(Converter, AWorkFileThatCannotBeWrittenFailsItsStep) {
                  {3, "CurLoad.jpg", -1}, {3, "logo.bmp", -7},    {3, "logo.bin", -6},    {4, "CurLoad.png", -1},
                  {4, "CurLoad.ppm", -1}, {4, "logo.bin", -6}};
     for (const auto& [type, file, code] : cases) {
-        for (const char* obstacle : {"/dev/full", "."}) {
-            fs::create_symlink(obstacle, file);
-            EXPECT_EQ(convert(type, L"source", L"logo"), code) << type << " " << file << " " << obstacle;
-            EXPECT_FALSE(takeFiles().contains("logo"));
+        fs::create_directory(file);
+        EXPECT_EQ(convert(type, L"source", L"logo"), code) << type << " " << file;
+        EXPECT_FALSE(takeFiles().contains("logo"));
+    }
+    const FileSizeLimit limit(100);
+    for (const int type : kTypes) EXPECT_EQ(convert(type, L"source", L"logo"), -1) << type;
+}
+
+TEST_F(Converter, AWorkFileIsNeverWrittenThroughALink) {
+    put("kept/file", "precious");
+    for (const int type : kTypes) {
+        for (const char* file : kWorkFiles) {
+            fs::create_symlink("kept/file", file);
+            EXPECT_EQ(convert(type, L"source", L"logo"), 0) << type << " " << file;
+            EXPECT_TRUE(contentOf("kept/file") == "precious") << type << " " << file;
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status("logo"))) << type << " " << file;
+            for (const char* name : kWorkFiles) fs::remove(name);
+            fs::remove("logo");
         }
     }
 }
@@ -143,8 +159,7 @@ TEST_F(Converter, TheSourceAndTheDestinationMayHaveTheNameOfAWorkFile) {
         ASSERT_EQ(convert(type, L"source", L"logo"), 0);
         const std::string expected = contentOf("logo");
         takeFiles();
-        for (const fs::path name :
-             {"CurLoad.jpg", "CurLoad.png", "CurLoad.bmp", "CurLoad.ppm", "curTemp.jpg", "logo.bmp", "logo.bin"}) {
+        for (const fs::path name : kWorkFiles) {
             SCOPED_TRACE(std::to_string(type) + " " + name.string());
             fs::copy_file("source", name);
             ASSERT_EQ(convert(type, (folder() / name).wstring(), L"logo"), 0);
@@ -177,9 +192,6 @@ TEST_F(Converter, TheResourceImageIsWholeBlocks) {
     EXPECT_EQ(m_converter.generateBinFileFXQ(L"missing", L"out"), 0);
     EXPECT_EQ(m_converter.generateBinFileFXQ(L"other.name", L""), 0);
     EXPECT_EQ(m_converter.generateBinFileFXQ(L"other.name", L"other.name"), 0);
-    const std::wstring full = fullFile().wstring();
-    EXPECT_THAT(printedBy([&] { EXPECT_EQ(m_converter.generateBinFileFXQ(L"other.name", full), 0); }),
-                testing::StartsWith("error : FX:generateBinFile : write bytes less than BLOCK_SIZE ,write bytes = "));
 }
 
 }  // namespace

@@ -79,10 +79,12 @@ TEST_F(PaletteWriter, RefusesWhatIsNoWholePixmapAndWritesNothing) {
 }
 
 TEST_F(PaletteWriter, FailsWhenTheOutputIsNotWritten) {
-    const std::wstring full = fullFile().wstring();
-    for (const wchar_t* output : {L"", L"missing/out.bin", full.c_str()}) {
+    std::filesystem::create_directory("folder");
+    for (const wchar_t* output : {L"", L"missing/out.bin", L"folder"}) {
         EXPECT_FALSE(generate("P6\n1 1\n255\nabc", output)) << output;
     }
+    const FileSizeLimit limit(10);
+    EXPECT_FALSE(CSeriesPlusAndU().GenerateBinFile(L"in.ppm", L"out.bin"));
 }
 
 TEST_F(PaletteWriter, ReckonsTheHeaderLengthByKind) {

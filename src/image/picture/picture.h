@@ -65,7 +65,8 @@ enum class Format {
     Ppm,       ///< "P6", with one separator after each token of the header.
 };
 
-/// False for an empty picture, and unless the file was written whole.
+/// Replaces a file or a link of that name, and never writes where a link leads. False for an empty picture, for a
+/// folder of that name, and unless the file was written whole.
 bool savePicture(const Picture& picture, const std::wstring& path, Format format);
 
 using LayerToken = std::uintptr_t;

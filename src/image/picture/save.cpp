@@ -106,7 +106,7 @@ bool write(const Picture& picture, std::FILE* file, Format format) {
 bool savePicture(const Picture& picture, const std::wstring& path, Format format) try {
     if (!picture) return false;
     std::vector<char> buffer(kWriteBuffer);
-    platform::Stream file = platform::openStream(path, {.write = true, .truncate = true});
+    platform::Stream file = platform::openStream(path, {.write = true, .replace = true});
     if (!file) return false;
     std::setvbuf(file.get(), buffer.data(), _IOFBF, buffer.size());
     return write(picture, file.get(), format) && std::fclose(file.release()) == 0;
