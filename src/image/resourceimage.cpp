@@ -44,11 +44,17 @@ std::size_t writeBlock(const void* data, std::size_t size, std::FILE* out) {
     return std::fwrite(block.data(), 1, block.size(), out);
 }
 
-bool copyContent(std::FILE* in, std::FILE* out) {
+void printShortWrite(std::size_t written) {
+    quarn::print("error : FX:generateBinFile : write bytes less than BLOCK_SIZE ,write bytes = %d\n", written);
+}
+
+/// `written` holds the byte count of the last block written.
+bool copyContent(std::FILE* in, std::FILE* out, std::size_t& written) {
     char piece[BLOCK_SIZE];
     while (const std::size_t count = std::fread(piece, 1, sizeof piece, in)) {
-        if (const std::size_t written = writeBlock(piece, count, out); written < BLOCK_SIZE) {
-            quarn::print("error : FX:generateBinFile : write bytes less than BLOCK_SIZE ,write bytes = %d\n", written);
+        written = writeBlock(piece, count, out);
+        if (written < BLOCK_SIZE) {
+            printShortWrite(written);
             return false;
         }
     }
@@ -72,7 +78,12 @@ int CDealPic::generateBinFileFXQ(std::wstring bmpFilePath, std::wstring objFileP
     std::setvbuf(out.get(), buffer.data(), _IOFBF, buffer.size());
 
     if (writeBlock(&header, sizeof header, out.get()) < BLOCK_SIZE) return 0;
-    if (writeBlock(&entry, sizeof entry, out.get()) < BLOCK_SIZE) return 0;
-    if (!copyContent(in.get(), out.get())) return 0;
-    return std::fclose(out.release()) == 0 ? 1 : 0;
+    std::size_t written = writeBlock(&entry, sizeof entry, out.get());
+    if (written < BLOCK_SIZE || !copyContent(in.get(), out.get(), written)) return 0;
+    // A resource image smaller than the buffer reaches the file only here.
+    if (std::fclose(out.release()) != 0) {
+        printShortWrite(written);
+        return 0;
+    }
+    return 1;
 }

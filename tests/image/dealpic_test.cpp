@@ -192,6 +192,16 @@ TEST_F(Converter, TheResourceImageIsWholeBlocks) {
     EXPECT_EQ(m_converter.generateBinFileFXQ(L"missing", L"out"), 0);
     EXPECT_EQ(m_converter.generateBinFileFXQ(L"other.name", L""), 0);
     EXPECT_EQ(m_converter.generateBinFileFXQ(L"other.name", L"other.name"), 0);
+
+    // A large image fails while its blocks are written, a small one in the buffer only when the file is closed.
+    const std::string shortWrite = "error : FX:generateBinFile : write bytes less than BLOCK_SIZE ,write bytes = ";
+    for (const auto& [size, printed] : {std::pair(70001, testing::StartsWith(shortWrite)),
+                                        std::pair(1000, testing::StartsWith(shortWrite + "512\n"))}) {
+        put("other.name", noise(size));
+        const FileSizeLimit limit(1024);
+        EXPECT_THAT(printedBy([&] { EXPECT_EQ(m_converter.generateBinFileFXQ(L"other.name", L"out"), 0); }), printed)
+            << size;
+    }
 }
 
 }  // namespace
