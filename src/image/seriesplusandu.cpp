@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <locale>
 #include <memory>
 #include <new>
 #include <optional>
 #include <span>
-#include <sstream>
+#include <string_view>
 
 #include "platform/file.h"
 #include "quarn/file/read.h"
@@ -34,6 +33,16 @@ template <class... Arguments>
 void printLine(const std::string& pattern, const Arguments&... arguments) {
     quarn::print(pattern + '\n', arguments...);
     std::fflush(stdout);
+}
+
+/// The white space between the tokens of a header: blanks, tabs, carriage returns and line feeds.
+constexpr std::string_view kWhiteSpace = " \t\r\n";
+
+/// The token that begins after any white space at `at`; `at` is left behind it.
+std::string_view nextToken(std::string_view text, std::size_t& at) {
+    const std::size_t begin = std::min(text.find_first_not_of(kWhiteSpace, at), text.size());
+    at = std::min(text.find_first_of(kWhiteSpace, begin), text.size());
+    return text.substr(begin, at - begin);
 }
 
 std::optional<int> numberIn(std::string_view token) {
@@ -101,7 +110,8 @@ bool CSeriesPlusAndU::GenerateBinFile(std::wstring ppmFilePath, std::wstring obj
 }
 
 bool CSeriesPlusAndU::holdsWholePixmap(const std::wstring& path) const {
-    if (m_header.sMagic != "P6" || !m_bHasSize || pixelCount() > kMaxPixels) return false;
+    // The maximum is above 0; no number there is most likely a comment, after which the pixels would be misplaced.
+    if (m_header.sMagic != "P6" || !m_bHasSize || m_header.nMaxVal <= 0 || pixelCount() > kMaxPixels) return false;
     const auto status = platform::fileStatus(path);
     return status && status->st_size >= m_header.nHeaderLen + pixelCount() * std::int64_t{sizeof(PIXELRGB_PMM)};
 }
@@ -109,10 +119,9 @@ bool CSeriesPlusAndU::holdsWholePixmap(const std::wstring& path) const {
 bool CSeriesPlusAndU::ReadHeader(const std::wstring& wsPath) {
     std::string start;
     if (quarn::readFilePart(wsPath, 0, SEEK_SET, kMaxHeaderLength, start) != 0) start.clear();
-    std::istringstream tokens(start);
-    tokens.imbue(std::locale::classic());
-    std::string kind, width, height, maximum;
-    tokens >> kind >> width >> height >> maximum;
+    std::size_t end = 0;
+    const std::string_view kind = nextToken(start, end), width = nextToken(start, end), height = nextToken(start, end),
+                           maximum = nextToken(start, end);
 
     m_header.sMagic = kind;
     m_header.nWidth = numberIn(width).value_or(0);
@@ -121,10 +130,11 @@ bool CSeriesPlusAndU::ReadHeader(const std::wstring& wsPath) {
     m_bHasSize = numberIn(width) >= 0 && numberIn(height) >= 0;
     if (kind.size() != 2 || kind < "P1" || kind > "P6") return false;
 
-    // A blank and three line ends, which the text kinds are taken to write in two bytes.
     m_header.bBinary = kind >= "P4";
-    const int separators = 1 + 3 * (m_header.bBinary ? 1 : 2);
-    m_header.nHeaderLen = static_cast<int>((kind + width + height + maximum).size()) + separators;
+    // The pixels of the binary kinds follow the one byte of white space that ends the last token. The text kinds are
+    // taken to have a blank and three line ends of two bytes each.
+    const std::size_t textLength = kind.size() + width.size() + height.size() + maximum.size() + 1 + 3 * 2;
+    m_header.nHeaderLen = static_cast<int>(m_header.bBinary ? end + 1 : textLength);
     return true;
 }
 

@@ -16,8 +16,8 @@ struct PPMHEADER {
     int nWidth = 0;  ///< 0 for a token that is no number, as are the next two.
     int nHeight = 0;
     int nMaxVal = 0;
-    /// Where the pixels begin. It is reckoned from the lengths of the tokens, so a header with a comment or with
-    /// more white space than usual is misread.
+    /// Where the pixels begin. For the binary kinds, after the one byte of white space that follows the fourth
+    /// token; for the text kinds, it is reckoned from the lengths of the tokens.
     int nHeaderLen = 0;
     int bBinary = 0;
     std::string sMagic;
@@ -37,7 +37,8 @@ public:
     /// The output replaces a file or a link of that name, and is never written through a link.
     /// A pixel whose colour finds no room among the first `MAX_LOGO_COLOR` is written as 0, with one warning for
     /// each row that has any. False for an empty path, a kind other than "P6", a width or height that is negative or
-    /// no number, a file shorter than its header promises, lack of memory, and unless the output was written whole.
+    /// no number, a maximum that is no number above 0 (a comment, above all), a file shorter than its header
+    /// promises, lack of memory, and unless the output was written whole.
     bool GenerateBinFile(std::wstring ppmFilePath, std::wstring objFilePath);
 
     // Its steps. The rows that they fill and write exist only while it runs.

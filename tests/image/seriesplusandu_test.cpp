@@ -31,6 +31,11 @@ TEST_F(PaletteWriter, WritesKnownFiles) {
         // Pixels that look like white space, and bytes after the last one.
         {"P6 1 2 255 \n\n\n\n\n\nmore", "20751413190000000100000002000000010000000a0a0a2020",
          "11\nnRow = 2\nnColumn = 1\n"},
+        // Longer white space between the tokens; after the last, one byte of it, however many follow.
+        {"P6\r\n2 1\r\n255\r\xFF\0\0\0\0\xFF"s, "207514131c000000020000000100000002000000ff00000000ff2021",
+         "13\nnRow = 1\nnColumn = 2\n"},
+        {"P6  2\t\t1\n255\n\n\0\0\0\0\xFF"s, "207514131c0000000200000001000000020000000a00000000ff2021",
+         "13\nnRow = 1\nnColumn = 2\n"},
         {"P6\n0 2000000000\n255\n", "2075141314000000000000000094357700000000", "20\nnRow = 2000000000\nnColumn = 0\n"},
     };
     for (const auto& [pixmap, file, printed] : cases) {
@@ -71,7 +76,8 @@ TEST_F(PaletteWriter, RefusesWhatIsNoWholePixmapAndWritesNothing) {
     for (const char* pixmap :
          {"", "P7\n1 1\n255\nabc", "P5\n1 1\n255\nabc", "P3\r\n1 1\r\n255\r\n1 2 3", "P6\n-1 1\n255\nabc",
           "P6\n-1 -1\n255\nabc", "P6\nx 1\n255\nabc", "P6\n1 1x\n255\nabc", "P6\n# note\n1 1\n255\nabc",
-          "P6\n1 1\n255\nab", "P6\n0 1", "P6\n60000 60000\n255\nabc", "P6\n99999999999 99999999999\n255\nabc"}) {
+          "P6\n1 1\n# note\n255\nabc", "P6\n1 1\n0\nabc", "P6\n1 1\n255\nab", "P6\n0 1", "P6\n60000 60000\n255\nabc",
+          "P6\n99999999999 99999999999\n255\nabc"}) {
         EXPECT_FALSE(generate(pixmap)) << pixmap;
         EXPECT_FALSE(std::filesystem::exists("out.bin")) << pixmap;
     }
