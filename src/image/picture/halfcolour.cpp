@@ -3,8 +3,9 @@
 // off there. Each colour is therefore corrected for what decoders make of it, and the brightness of each pixel fitted
 // to the colours that it gets. Some decoders repeat a block's colour over its pixels, others blend it with the next
 // block's; the corrections are made for both alike, so that neither loses.
+//
+// The planes are kept apart and worked on row by row, so that the compiler can take several pixels in one step.
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <vector>
 
@@ -15,151 +16,180 @@ namespace {
 
 /// Each round takes the errors of the last one into account. Later rounds gain less and less.
 constexpr int kRounds = 3;
-/// Steps towards the best brightness of one pixel. Each brings back a channel that has been cut off.
-constexpr int kLumaSteps = 6;
+/// Steps towards the best brightness of a pixel. Each finds it for the channels that the last one left uncut, and
+/// few pixels need more than two.
+constexpr int kLumaSteps = 3;
 
-using Rgb = std::array<float, Picture::kChannels>;
+// The conversions of JFIF, without the offset of 128 for the colour differences.
+constexpr float kRedPerCr = 1.402f, kGreenPerCb = -0.344136f, kGreenPerCr = -0.714136f, kBluePerCb = 1.772f;
 
-struct Chroma {
-    float cb = 0, cr = 0;
+float cbOf(float red, float green, float blue) { return -0.168736f * red - 0.331264f * green + 0.5f * blue; }
+float crOf(float red, float green, float blue) { return 0.5f * red - 0.418688f * green - 0.081312f * blue; }
+float lumaOf(float red, float green, float blue) { return 0.299f * red + 0.587f * green + 0.114f * blue; }
 
-    Chroma& operator+=(const Chroma& other) {
-        cb += other.cb;
-        cr += other.cr;
-        return *this;
-    }
-    friend Chroma operator*(float weight, const Chroma& chroma) { return {weight * chroma.cb, weight * chroma.cr}; }
-};
-
-// The conversions of JFIF, without the offset of 128 for the colours.
-
-float lumaOf(const std::uint8_t* pixel) { return 0.299f * pixel[0] + 0.587f * pixel[1] + 0.114f * pixel[2]; }
-
-Chroma chromaOf(const Rgb& rgb) {
-    return {-0.168736f * rgb[0] - 0.331264f * rgb[1] + 0.5f * rgb[2],
-            0.5f * rgb[0] - 0.418688f * rgb[1] - 0.081312f * rgb[2]};
+/// Written out, unlike `std::clamp`, so that it takes no branch.
+float shown(float value) {
+    const float above = value > 0 ? value : 0;
+    return above < 255 ? above : 255;
 }
 
-/// What a colour adds to the brightness in each channel.
-Rgb offsetsOf(const Chroma& chroma) {
-    return {1.402f * chroma.cr, -0.344136f * chroma.cb - 0.714136f * chroma.cr, 1.772f * chroma.cb};
+std::uint8_t toByte(float value) { return static_cast<std::uint8_t>(std::lround(shown(value))); }
+
+/// Adds how far a channel is above its target, unless it is cut off.
+void addExcess(float value, float target, float& excess, float& uncut) {
+    const bool inside = value > 0 && value < 255;
+    excess += inside ? value - target : 0;
+    uncut += inside ? 1 : 0;
 }
 
-/// The brightness that brings the pixel closest to `target` with these offsets, starting from `luma`.
-float fittedLuma(const std::uint8_t* target, const Rgb& offsets, float luma) {
+/// The brightness that brings a pixel closest to `red`, `green` and `blue` when the colour adds these offsets to the
+/// channels, starting from `luma`. Without branches, so that it runs for several pixels at once.
+float fittedLuma(float red, float green, float blue, float redOffset, float greenOffset, float blueOffset, float luma) {
     for (int step = 0; step < kLumaSteps; ++step) {
-        float excess = 0;
-        int uncut = 0;
-        for (int channel = 0; channel < Picture::kChannels; ++channel) {
-            const float value = luma + offsets[channel];
-            if (value <= 0 || value >= 255) continue;
-            excess += value - target[channel];
-            ++uncut;
-        }
-        if (uncut == 0) break;
-        luma = std::clamp(luma - excess / uncut, 0.0f, 255.0f);
+        float excess = 0, uncut = 0;
+        addExcess(luma + redOffset, red, excess, uncut);
+        addExcess(luma + greenOffset, green, excess, uncut);
+        addExcess(luma + blueOffset, blue, excess, uncut);
+        luma = shown(luma - excess / (uncut > 0 ? uncut : 1));
     }
     return luma;
 }
 
-/// The colours of the blocks, and how each decoder spreads them over the pixels.
-class BlockColours {
+/// One colour difference at the pixels of a row, as each kind of decoder shows it.
+struct SpreadRow {
+    std::vector<float> repeated, blended;
+
+    explicit SpreadRow(int width) : repeated(width), blended(width) {}
+};
+
+/// The picture in planes of floating-point channels, and the colour of each block.
+class HalfColour {
 public:
-    /// Starts from the plain averages.
-    explicit BlockColours(const Picture& picture)
-        : m_columns((picture.width() + 1) / 2), m_rows((picture.height() + 1) / 2), m_colours(m_columns * m_rows) {
-        addAverages(picture, [&](int x, int y) {
-            const std::uint8_t* pixel = picture.row(y) + x * Picture::kChannels;
-            return Rgb{float(pixel[0]), float(pixel[1]), float(pixel[2])};
+    explicit HalfColour(const Picture& picture)
+        : m_width(picture.width()),
+          m_height(picture.height()),
+          m_columns((m_width + 1) / 2),
+          m_rows((m_height + 1) / 2),
+          m_red(picture.size().pixels()),
+          m_green(m_red.size()),
+          m_blue(m_red.size()),
+          m_cb(std::size_t(m_columns) * m_rows),
+          m_cr(m_cb.size()) {
+        for (int y = 0; y < m_height; ++y) {
+            const std::uint8_t* pixel = picture.row(y);
+            for (std::size_t at = y * std::size_t(m_width); at < (y + 1) * std::size_t(m_width); ++at) {
+                m_red[at] = *pixel++;
+                m_green[at] = *pixel++;
+                m_blue[at] = *pixel++;
+            }
+        }
+        // The plain averages.
+        addBlockAverages([&](std::size_t start, int, float* cb, float* cr) {
+            for (int x = 0; x < m_width; ++x) {
+                const std::size_t at = start + x;
+                cb[x] = cbOf(m_red[at], m_green[at], m_blue[at]);
+                cr[x] = crOf(m_red[at], m_green[at], m_blue[at]);
+            }
         });
     }
 
-    /// Adds to each block's colour that of `difference(x, y)`, averaged over the block's pixels.
-    template <class Difference>
-    void addAverages(const Picture& picture, Difference difference) {
-        std::vector<Chroma> sums(m_colours.size());
-        for (int y = 0; y < picture.height(); ++y) {
-            for (int x = 0; x < picture.width(); ++x) sums[blockOf(x, y)] += chromaOf(difference(x, y));
+    /// Adds to each block's colour the average error that both kinds of decoder make over its pixels.
+    void correct() {
+        SpreadRow cb(m_width), cr(m_width);
+        addBlockAverages([&](std::size_t start, int y, float* cbError, float* crError) {
+            spread(m_cb, y, cb);
+            spread(m_cr, y, cr);
+            const float *red = &m_red[start], *green = &m_green[start], *blue = &m_blue[start];
+            for (int x = 0; x < m_width; ++x) {
+                const float luma = lumaOf(red[x], green[x], blue[x]);
+                const float redError =
+                    2 * red[x] - shown(luma + kRedPerCr * cr.repeated[x]) - shown(luma + kRedPerCr * cr.blended[x]);
+                const float greenError = 2 * green[x] -
+                                         shown(luma + kGreenPerCb * cb.repeated[x] + kGreenPerCr * cr.repeated[x]) -
+                                         shown(luma + kGreenPerCb * cb.blended[x] + kGreenPerCr * cr.blended[x]);
+                const float blueError =
+                    2 * blue[x] - shown(luma + kBluePerCb * cb.repeated[x]) - shown(luma + kBluePerCb * cb.blended[x]);
+                cbError[x] = cbOf(redError, greenError, blueError) / 2;
+                crError[x] = crOf(redError, greenError, blueError) / 2;
+            }
+        });
+    }
+
+    /// Brightness, then the colour differences with 128 for none.
+    Picture coded() const {
+        Picture result(Size{m_width, m_height});
+        SpreadRow cb(m_width), cr(m_width);
+        std::vector<float> luma(m_width);
+        for (int y = 0; y < m_height; ++y) {
+            spread(m_cb, y, cb);
+            spread(m_cr, y, cr);
+            const std::size_t start = y * std::size_t(m_width);
+            const float *red = &m_red[start], *green = &m_green[start], *blue = &m_blue[start];
+            for (int x = 0; x < m_width; ++x) {
+                const float plain = lumaOf(red[x], green[x], blue[x]);
+                const auto fitted = [&](float b, float r) {
+                    return fittedLuma(red[x], green[x], blue[x], kRedPerCr * r, kGreenPerCb * b + kGreenPerCr * r,
+                                      kBluePerCb * b, plain);
+                };
+                luma[x] = (fitted(cb.repeated[x], cr.repeated[x]) + fitted(cb.blended[x], cr.blended[x])) / 2;
+            }
+            std::uint8_t* out = result.row(y);
+            for (int x = 0; x < m_width; ++x) {
+                *out++ = toByte(luma[x]);
+                *out++ = toByte(cb.repeated[x] + 128);
+                *out++ = toByte(cr.repeated[x] + 128);
+            }
+        }
+        return result;
+    }
+
+private:
+    /// Adds to the colour of each block the average over its pixels of a difference. `differences(start, y, cb, cr)`
+    /// gives those of row `y`, whose first pixel is at `start` in the planes, in the arrays `cb` and `cr`.
+    template <class Differences>
+    void addBlockAverages(Differences differences) {
+        std::vector<float> cbSums(m_cb.size()), crSums(m_cr.size()), cb(m_width), cr(m_width);
+        for (int y = 0; y < m_height; ++y) {
+            differences(y * std::size_t(m_width), y, cb.data(), cr.data());
+            const std::size_t blocks = y / 2 * std::size_t(m_columns);
+            for (int x = 0; x < m_width; ++x) {
+                cbSums[blocks + x / 2] += cb[x];
+                crSums[blocks + x / 2] += cr[x];
+            }
         }
         for (int row = 0; row < m_rows; ++row) {
             for (int column = 0; column < m_columns; ++column) {
-                const int pixels = std::min(2, picture.width() - 2 * column) * std::min(2, picture.height() - 2 * row);
-                m_colours[row * m_columns + column] += (1.0f / pixels) * sums[row * m_columns + column];
+                const float pixels = std::min(2, m_width - 2 * column) * std::min(2, m_height - 2 * row);
+                const std::size_t at = row * std::size_t(m_columns) + column;
+                m_cb[at] += cbSums[at] / pixels;
+                m_cr[at] += crSums[at] / pixels;
             }
         }
     }
 
-    /// The colour of the pixel's block, which is also what is stored.
-    Chroma repeated(int x, int y) const { return m_colours[blockOf(x, y)]; }
-
-    /// libjpeg's way: 9/16 of the own block, 3/16 of each neighbour on the pixel's side, 1/16 of the one across.
-    Chroma blended(int x, int y) const {
-        const int column = x / 2, row = y / 2;
-        const int across = std::clamp(column + (x % 2 ? 1 : -1), 0, m_columns - 1);
-        const int beside = std::clamp(row + (y % 2 ? 1 : -1), 0, m_rows - 1);
-        const auto at = [&](int c, int r) { return m_colours[r * m_columns + c]; };
-        Chroma colour = (9 / 16.0f) * at(column, row);
-        colour += (3 / 16.0f) * at(across, row);
-        colour += (3 / 16.0f) * at(column, beside);
-        colour += (1 / 16.0f) * at(across, beside);
-        return colour;
+    /// A plane of blocks at the pixels of row `y`. Blended as libjpeg does: 9/16 of the own block, 3/16 of each
+    /// neighbour on the pixel's side, 1/16 of the one across.
+    void spread(const std::vector<float>& blocks, int y, SpreadRow& row) const {
+        const float* own = &blocks[y / 2 * std::size_t(m_columns)];
+        const float* beside = &blocks[std::clamp(y / 2 + (y % 2 ? 1 : -1), 0, m_rows - 1) * std::size_t(m_columns)];
+        for (int x = 0; x < m_width; ++x) {
+            const int column = x / 2, across = std::clamp(column + (x % 2 ? 1 : -1), 0, m_columns - 1);
+            row.repeated[x] = own[column];
+            row.blended[x] = (9 * own[column] + 3 * (own[across] + beside[column]) + beside[across]) / 16;
+        }
     }
 
-private:
-    int blockOf(int x, int y) const { return y / 2 * m_columns + x / 2; }
-
-    int m_columns, m_rows;
-    std::vector<Chroma> m_colours;
+    int m_width, m_height, m_columns, m_rows;
+    std::vector<float> m_red, m_green, m_blue;  ///< The picture to show.
+    std::vector<float> m_cb, m_cr;              ///< The colour of each block, in rows.
 };
-
-std::uint8_t toByte(float value) { return static_cast<std::uint8_t>(std::lround(std::clamp(value, 0.0f, 255.0f))); }
 
 }  // namespace
 
 Picture halfColour(const Picture& picture) {
-    BlockColours colours(picture);
-    const std::size_t width = picture.width();
-    std::vector<float> luma(picture.size().pixels());
-    const auto pixelAt = [&](int x, int y) { return picture.row(y) + x * Picture::kChannels; };
-    const auto fit = [&] {
-        for (int y = 0; y < picture.height(); ++y) {
-            for (int x = 0; x < picture.width(); ++x) {
-                const std::uint8_t* pixel = pixelAt(x, y);
-                const float plain = lumaOf(pixel);
-                const float repeated = fittedLuma(pixel, offsetsOf(colours.repeated(x, y)), plain);
-                luma[y * width + x] = (repeated + fittedLuma(pixel, offsetsOf(colours.blended(x, y)), plain)) / 2;
-            }
-        }
-    };
-
-    fit();
-    for (int round = 0; round < kRounds; ++round) {
-        colours.addAverages(picture, [&](int x, int y) {
-            const std::uint8_t* pixel = pixelAt(x, y);
-            const float brightness = luma[y * width + x];
-            const Rgb shown[] = {offsetsOf(colours.repeated(x, y)), offsetsOf(colours.blended(x, y))};
-            Rgb error{};
-            for (const Rgb& offsets : shown) {
-                for (int channel = 0; channel < Picture::kChannels; ++channel) {
-                    error[channel] += (pixel[channel] - std::clamp(brightness + offsets[channel], 0.0f, 255.0f)) / 2;
-                }
-            }
-            return error;
-        });
-        fit();
-    }
-
-    Picture coded(picture.size());
-    for (int y = 0; y < picture.height(); ++y) {
-        std::uint8_t* out = coded.row(y);
-        for (int x = 0; x < picture.width(); ++x) {
-            const Chroma colour = colours.repeated(x, y);
-            *out++ = toByte(luma[y * width + x]);
-            *out++ = toByte(colour.cb + 128);
-            *out++ = toByte(colour.cr + 128);
-        }
-    }
-    return coded;
+    HalfColour colours(picture);
+    for (int round = 0; round < kRounds; ++round) colours.correct();
+    return colours.coded();
 }
 
 }  // namespace image
