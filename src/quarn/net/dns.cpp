@@ -90,8 +90,7 @@ int udpDns(const std::string& sHost, int nTimeout, std::vector<std::string>& vec
 
     // Answers name their owner without the final dot.
     const std::string name = sHost.ends_with('.') ? sHost.substr(0, sHost.size() - 1) : sHost;
-    const std::set<std::string> addresses =
-        collectAddresses(socket.get(), name, query, queried, bWaitAll, deadline);
+    const std::set<std::string> addresses = collectAddresses(socket.get(), name, query, queried, bWaitAll, deadline);
     if (addresses.empty()) return -5;
     vecReserved.clear();
     vecAddresses.assign(addresses.begin(), addresses.end());

@@ -69,8 +69,8 @@ int createUdpSocket(const std::string& /*sText*/, int& nSocket, bool bNonBlockin
 int closeSocket(int nSocket) { return platform::closeDescriptor(nSocket); }
 
 int bindSocket(int nSocket, const std::string& sAddress, int nPort) {
-    const auto local = sAddress.empty() ? detail::inetEndpoint("0.0.0.0", nPort)
-                                        : detail::inetEndpoint(sAddress, std::max(nPort, 0));
+    const auto local =
+        sAddress.empty() ? detail::inetEndpoint("0.0.0.0", nPort) : detail::inetEndpoint(sAddress, std::max(nPort, 0));
     return toCode(local && platform::bindTo(nSocket, *local));
 }
 
@@ -116,8 +116,7 @@ int setKeepAlive(int nSocket, const tagKEEP_ALIVE_T& keepAlive) {
 
 int makeSockaddr(const std::string& sAddress, int nPort, sockaddr_in& address) {
     const auto port = static_cast<std::uint16_t>(platform::isPort(nPort) ? nPort : 0);
-    address =
-        platform::toSockaddr(detail::inetEndpoint(sAddress, port).value_or(platform::Endpoint{kNoAddress, port}));
+    address = platform::toSockaddr(detail::inetEndpoint(sAddress, port).value_or(platform::Endpoint{kNoAddress, port}));
     return 0;
 }
 
