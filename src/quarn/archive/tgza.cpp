@@ -16,8 +16,9 @@ int CTgza::init(const std::wstring& sourceDir, const std::string& passPhrase, co
                 FuncOnOutput funcOnOutput, FuncOnTarEntry funcFilter) {
     if (!platform::canRead(sourceDir)) return -1;
     if (passPhrase.empty() || salt.empty() || !funcOnOutput) return -2;
+    // Until every stage has started, the stages may still hold an earlier stream.
     m_bInited = false;
-    m_bSpent = false;
+    m_bSpent = true;
     m_funcOnOutput = std::move(funcOnOutput);
 
     const auto tarLink = [this](const char* data, int length) {
@@ -35,6 +36,7 @@ int CTgza::init(const std::wstring& sourceDir, const std::string& passPhrase, co
     if (printIfFailed(m_gzip.init(gzipLink, 0, kRawWindowBits), "CTgza::init gzip error %d\n") < 0) return -4;
     const int tar = m_tarWriter.init(sourceDir, tarLink, std::move(funcFilter));
     if (printIfFailed(tar, "CTgza::init tar writer error %d\n") < 0) return -5;
+    m_bSpent = false;
     m_bInited = true;
     return 0;
 }

@@ -20,7 +20,7 @@ public:
 
     /// Pass phrase and salt may hold any bytes; `funcFilter` may be empty.
     /// Returns 0, -1 the folder is missing or not readable, -2 no pass phrase, salt or output, or for a stage that does
-    /// not start: -3 AES, -4 gzip, -5 tar.
+    /// not start, which spends the stream: -3 AES, -4 gzip, -5 tar.
     int init(const std::wstring& sourceDir, const std::string& passPhrase, const std::string& salt,
              FuncOnOutput funcOnOutput, FuncOnTarEntry funcFilter = nullptr);
 

@@ -97,6 +97,27 @@ TEST_F(Tgza, AFailedStepSpendsTheStream) {
     }
 }
 
+TEST_F(Tgza, AStageThatDoesNotStartSpendsTheStream) {
+    put("src/logo.bin", "logo");
+    ASSERT_EQ(init(), 0);
+    EXPECT_EQ(m_tgza.addAll(true), 0);
+    ASSERT_EQ(m_tgza.finish(), 0);
+
+    // Its absolute path is too long for the tar writer, which keeps the stream before.
+    const std::string deep = "src/" + std::string(100, 'a') + "/" + std::string(100, 'b') + "/" + std::string(100, 'c');
+    std::filesystem::create_directories(deep);
+    m_output = {};
+    int started = 0, finished = 0;
+    EXPECT_EQ(printedBy([&] {
+                  started = m_tgza.init(support::withBackslashes(deep), "phrase", "salt", m_output.callback());
+              }),
+              "CTgza::init tar writer error -2\n");
+    EXPECT_EQ(started, -5);
+    printedBy([&] { finished = m_tgza.finish(); });
+    EXPECT_LT(finished, 0);
+    EXPECT_EQ(m_tgza.addAll(true), -127);
+}
+
 TEST_F(Tgza, DoesNothingWithoutAGoodInit) {
     EXPECT_EQ(m_tgza.init(L"missing", "", "", m_output.callback()), -1);
     EXPECT_EQ(m_tgza.init(L"src", "", "salt", m_output.callback()), -2);
