@@ -52,6 +52,23 @@ for kind, least in {1: 31, 2: 34, 3: 33, 4: 27, 5: 31}.items():
     }
 }
 
+TEST_F(Converter, AJpegLogoKeepsTheBrightnessOfAPixelBesideAThinLine) {
+    // Three pixels of a block are a vivid red, the fourth and the blocks around it greyish.
+    python(R"(
+picture = Image.new('RGB', (8, 8), (116, 64, 68))
+for at in (2, 2), (3, 2), (2, 3): picture.putpixel(at, (255, 38, 0))
+picture.save('source', 'PNG')
+)");
+    for (const int type : {1, 5}) {
+        ASSERT_EQ(convert(type, L"source", L"logo", {8, 8}), 0);
+        python(R"(
+luma = lambda picture: np.asarray(picture.convert('L'), float)
+assert np.abs(luma(read_logo(1, 'logo')) - luma(Image.open('source'))).max() < 20
+)");
+        fs::remove("logo");
+    }
+}
+
 TEST_F(Converter, APictureOf224ColoursAndTheRightSizeComesThroughUnchanged) {
     // Neighbours that differ by 1, and rows that need filling in a BMP.
     python(R"(

@@ -44,14 +44,26 @@ void addExcess(float value, float target, float& excess, float& uncut) {
     uncut += inside ? 1 : 0;
 }
 
-/// The brightness that brings a pixel closest to `red`, `green` and `blue` when the colour adds these offsets to the
-/// channels, starting from `luma`. Without branches, so that it runs for several pixels at once.
-float fittedLuma(float red, float green, float blue, float redOffset, float greenOffset, float blueOffset, float luma) {
+/// What a colour adds to each channel of a pixel.
+struct Offsets {
+    float red, green, blue;
+
+    Offsets(float cb, float cr)
+        : red(kRedPerCr * cr), green(kGreenPerCb * cb + kGreenPerCr * cr), blue(kBluePerCb * cb) {}
+};
+
+/// The brightness that brings a pixel closest to `red`, `green` and `blue` in both kinds of decoder at once, whose
+/// colours add `repeated` and `blended` to the channels, starting from `luma`. One fit for both, since the best of each
+/// may lie far apart beside a thin line, and their middle then suits neither. Without branches, so that it runs for
+/// several pixels at once.
+float fittedLuma(float red, float green, float blue, const Offsets& repeated, const Offsets& blended, float luma) {
     for (int step = 0; step < kLumaSteps; ++step) {
         float excess = 0, uncut = 0;
-        addExcess(luma + redOffset, red, excess, uncut);
-        addExcess(luma + greenOffset, green, excess, uncut);
-        addExcess(luma + blueOffset, blue, excess, uncut);
+        for (const Offsets* offsets : {&repeated, &blended}) {
+            addExcess(luma + offsets->red, red, excess, uncut);
+            addExcess(luma + offsets->green, green, excess, uncut);
+            addExcess(luma + offsets->blue, blue, excess, uncut);
+        }
         luma = shown(luma - excess / (uncut > 0 ? uncut : 1));
     }
     return luma;
@@ -128,12 +140,8 @@ public:
             const std::size_t start = y * std::size_t(m_width);
             const float *red = &m_red[start], *green = &m_green[start], *blue = &m_blue[start];
             for (int x = 0; x < m_width; ++x) {
-                const float plain = lumaOf(red[x], green[x], blue[x]);
-                const auto fitted = [&](float b, float r) {
-                    return fittedLuma(red[x], green[x], blue[x], kRedPerCr * r, kGreenPerCb * b + kGreenPerCr * r,
-                                      kBluePerCb * b, plain);
-                };
-                luma[x] = (fitted(cb.repeated[x], cr.repeated[x]) + fitted(cb.blended[x], cr.blended[x])) / 2;
+                luma[x] = fittedLuma(red[x], green[x], blue[x], Offsets(cb.repeated[x], cr.repeated[x]),
+                                     Offsets(cb.blended[x], cr.blended[x]), lumaOf(red[x], green[x], blue[x]));
             }
             std::uint8_t* out = result.row(y);
             for (int x = 0; x < m_width; ++x) {
