@@ -23,6 +23,17 @@ TEST_F(DealPicPacking, PacksTheScratchFolderWithTheSizeOfTheLastConversion) {
                                        "sub: folder\nsub\\logo.bin: bmp 16x8\n");
 }
 
+TEST_F(DealPicPacking, ACopyReplacesALinkOfItsName) {
+    put("source", "logo");
+    put("kept", "precious");
+    std::filesystem::create_directory("Temp");
+    std::filesystem::create_symlink("../kept", "Temp/logo.bin");
+    EXPECT_EQ(CDealPic::copyFile2TempDir(L"logo.bin", L"source"), 0);
+    EXPECT_EQ(contentOf("kept"), "precious");
+    EXPECT_FALSE(std::filesystem::is_symlink("Temp/logo.bin"));
+    EXPECT_EQ(contentOf("Temp/logo.bin"), "logo");
+}
+
 TEST_F(DealPicPacking, ACopyTellsTheStepThatFailed) {
     put("source", "content");
     for (const wchar_t* name : {L"", L"..\\out", L"/out", L".sub\\a"}) {
