@@ -158,6 +158,20 @@ TEST_F(Converter, AWorkFileIsNeverWrittenThroughALink) {
     }
 }
 
+TEST_F(Converter, TheColourStepNeverWritesThroughALink) {
+    python(R"(
+import sys
+sys.path.insert(0, ')" VARNELT_SOURCE_DIR R"(/src/image')
+import convlogo
+Image.new('RGB', (3, 3), 'teal').save('picture.png')
+Path('kept').write_text('precious')
+os.symlink('kept', 'out.png')
+convlogo.convLogoImg('picture.png', 'out.png')
+assert Path('kept').read_text() == 'precious' and not os.path.islink('out.png')
+assert Image.open('out.png').getcolors() == [(9, (0, 128, 128))]
+)");
+}
+
 TEST_F(Converter, AMoveThatFailsLeavesTheDestinationAsItWas) {
     for (const int type : kTypes) {
         EXPECT_EQ(convert(type, L"source", L"missing\\logo"), -7) << type;
