@@ -108,6 +108,13 @@ int getDnsServers(std::vector<std::string>& vecServers) {
 
 int lookupHost(const std::string& sHost, std::vector<std::string>& vecAddresses) {
     if (sHost.empty()) return -1;
+    // The system's resolver reads a part with a leading zero as octal, and would name another address than the one
+    // that the connect functions reach.
+    if (unsigned address = 0; isIPv4(sHost) && ipv4ToUint(sHost, &address) == 0) {
+        vecAddresses.assign(1, {});
+        uintToIpv4(address, vecAddresses.front());
+        return 1;
+    }
     const platform::HostLookup lookup = platform::lookUpHost(sHost);
     if (lookup.error) {
         print("getaddrinfo: %s\n", *lookup.error);

@@ -18,7 +18,8 @@ int udpDns(const std::string& sHost, int nTimeout, std::vector<std::string>& vec
 /// Returns 0, or -3 when it cannot be read.
 int getDnsServers(std::vector<std::string>& vecServers);
 
-/// Asks the system's own resolver, for addresses of every family.
+/// Asks the system's own resolver, for addresses of every family. A dotted IPv4 address is its own answer, read as
+/// `ipv4ToUint` reads it.
 /// Returns their number, -1 an empty host, -2 the lookup fails.
 int lookupHost(const std::string& sHost, std::vector<std::string>& vecAddresses);
 

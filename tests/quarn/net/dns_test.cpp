@@ -122,6 +122,9 @@ TEST_F(Dns, LookupHostAsksTheSystem) {
     EXPECT_THAT(addresses, ElementsAre("10.0.0.7"));
     EXPECT_EQ(lookupHost("::1", addresses), 1);
     EXPECT_THAT(addresses, ElementsAre("::1"));
+    // As the connect functions read it; octal would make it 127.0.0.8.
+    EXPECT_EQ(lookupHost("127.0.0.010", addresses), 1);
+    EXPECT_THAT(addresses, ElementsAre("127.0.0.10"));
     EXPECT_EQ(lookupHost("", addresses), -1);
     EXPECT_THAT(support::printedBy([&] { EXPECT_EQ(lookupHost("unknown", addresses), -2); }),
                 testing::StartsWith("getaddrinfo: "));
