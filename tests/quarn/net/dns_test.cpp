@@ -1,6 +1,8 @@
 // Every test here has a network of its own, so no query can leave the machine.
 #include "quarn/net/dns.h"
 
+#include <atomic>
+
 #include "quarn/net/fixtures.h"
 #include "support/dnsmasq.h"
 #include "support/namespaces.h"
@@ -96,6 +98,31 @@ TEST_F(Dns, OnlyASoundAnswerOfAQueriedServerCounts) {
     });
     EXPECT_EQ(resolve("a.test", kPatience, {kLocal}), 0);
     EXPECT_THAT(addresses, ElementsAre("10.0.0.5"));
+}
+
+TEST_F(Dns, StraysNeitherEndNorLengthenTheWait) {
+    if (!support::inOwnNamespaces()) return;
+    replaceSystemFile("resolv.conf", "");
+    UdpPeer server(kLocal, 53);
+    std::atomic<bool> ended = false;
+    const std::jthread script([&] {
+        const std::string query = server.receive();
+        std::string otherId = query;
+        otherId[2] |= '\x80';
+        otherId[1] ^= 1;
+        // Until well past the time-out, which a wait that began anew with each stray would never reach.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (!ended && std::chrono::steady_clock::now() < until) {
+            for (const std::string& stray : {query, otherId}) server.send(server.sender, stray);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));  // a pace, not a wait for an event
+        }
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(resolve("a.test", 300, {kLocal}), -5);
+    ended = true;
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(300));
+    EXPECT_LT(waited, std::chrono::seconds(2));
 }
 
 TEST_F(Dns, TheServersAreTheIpv4NameserverLines) {
