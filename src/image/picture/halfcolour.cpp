@@ -4,7 +4,8 @@
 // to the colours that it gets. Some decoders repeat a block's colour over its pixels, others blend it with the next
 // block's; the corrections are made for both alike, so that neither loses.
 //
-// The planes are kept apart and worked on row by row, so that the compiler can take several pixels in one step.
+// Each row is taken apart into its channels and worked on as a whole, so that the compiler can take several pixels
+// in one step; no copy of the whole picture is made.
 #include <algorithm>
 #include <vector>
 
@@ -76,33 +77,38 @@ struct SpreadRow {
     explicit SpreadRow(int width) : repeated(width), blended(width) {}
 };
 
-/// The picture in planes of floating-point channels, and the colour of each block.
+/// The channels of one row of a picture, as floating-point numbers.
+struct RgbRow {
+    std::vector<float> red, green, blue;
+
+    explicit RgbRow(int width) : red(width), green(width), blue(width) {}
+
+    void load(const Picture& picture, int y) {
+        const std::uint8_t* pixel = picture.row(y);
+        for (std::size_t x = 0; x < red.size(); ++x) {
+            red[x] = *pixel++;
+            green[x] = *pixel++;
+            blue[x] = *pixel++;
+        }
+    }
+};
+
+/// The colour of each block of a picture.
 class HalfColour {
 public:
     explicit HalfColour(const Picture& picture)
-        : m_width(picture.width()),
+        : m_picture(picture),
+          m_width(picture.width()),
           m_height(picture.height()),
           m_columns((m_width + 1) / 2),
           m_rows((m_height + 1) / 2),
-          m_red(picture.size().pixels()),
-          m_green(m_red.size()),
-          m_blue(m_red.size()),
           m_cb(std::size_t(m_columns) * m_rows),
           m_cr(m_cb.size()) {
-        for (int y = 0; y < m_height; ++y) {
-            const std::uint8_t* pixel = picture.row(y);
-            for (std::size_t at = y * std::size_t(m_width); at < (y + 1) * std::size_t(m_width); ++at) {
-                m_red[at] = *pixel++;
-                m_green[at] = *pixel++;
-                m_blue[at] = *pixel++;
-            }
-        }
         // The plain averages.
-        addBlockAverages([&](std::size_t start, int, float* cb, float* cr) {
+        addBlockAverages([&](const RgbRow& row, int, float* cb, float* cr) {
             for (int x = 0; x < m_width; ++x) {
-                const std::size_t at = start + x;
-                cb[x] = cbOf(m_red[at], m_green[at], m_blue[at]);
-                cr[x] = crOf(m_red[at], m_green[at], m_blue[at]);
+                cb[x] = cbOf(row.red[x], row.green[x], row.blue[x]);
+                cr[x] = crOf(row.red[x], row.green[x], row.blue[x]);
             }
         });
     }
@@ -110,10 +116,10 @@ public:
     /// Adds to each block's colour the average error that both kinds of decoder make over its pixels.
     void correct() {
         SpreadRow cb(m_width), cr(m_width);
-        addBlockAverages([&](std::size_t start, int y, float* cbError, float* crError) {
+        addBlockAverages([&](const RgbRow& row, int y, float* cbError, float* crError) {
             spread(m_cb, y, cb);
             spread(m_cr, y, cr);
-            const float *red = &m_red[start], *green = &m_green[start], *blue = &m_blue[start];
+            const float *red = row.red.data(), *green = row.green.data(), *blue = row.blue.data();
             for (int x = 0; x < m_width; ++x) {
                 const float luma = lumaOf(red[x], green[x], blue[x]);
                 const float redError =
@@ -133,12 +139,13 @@ public:
     Picture coded() const {
         Picture result(Size{m_width, m_height});
         SpreadRow cb(m_width), cr(m_width);
+        RgbRow row(m_width);
         std::vector<float> luma(m_width);
         for (int y = 0; y < m_height; ++y) {
+            row.load(m_picture, y);
             spread(m_cb, y, cb);
             spread(m_cr, y, cr);
-            const std::size_t start = y * std::size_t(m_width);
-            const float *red = &m_red[start], *green = &m_green[start], *blue = &m_blue[start];
+            const float *red = row.red.data(), *green = row.green.data(), *blue = row.blue.data();
             for (int x = 0; x < m_width; ++x) {
                 luma[x] = fittedLuma(red[x], green[x], blue[x], Offsets(cb.repeated[x], cr.repeated[x]),
                                      Offsets(cb.blended[x], cr.blended[x]), lumaOf(red[x], green[x], blue[x]));
@@ -154,13 +161,15 @@ public:
     }
 
 private:
-    /// Adds to the colour of each block the average over its pixels of a difference. `differences(start, y, cb, cr)`
-    /// gives those of row `y`, whose first pixel is at `start` in the planes, in the arrays `cb` and `cr`.
+    /// Adds to the colour of each block the average over its pixels of a difference. `differences(row, y, cb, cr)`
+    /// gives those of `row`, the row `y` of the picture, in the arrays `cb` and `cr`.
     template <class Differences>
     void addBlockAverages(Differences differences) {
         std::vector<float> cbSums(m_cb.size()), crSums(m_cr.size()), cb(m_width), cr(m_width);
+        RgbRow row(m_width);
         for (int y = 0; y < m_height; ++y) {
-            differences(y * std::size_t(m_width), y, cb.data(), cr.data());
+            row.load(m_picture, y);
+            differences(row, y, cb.data(), cr.data());
             const std::size_t blocks = y / 2 * std::size_t(m_columns);
             for (int x = 0; x < m_width; ++x) {
                 cbSums[blocks + x / 2] += cb[x];
@@ -189,9 +198,9 @@ private:
         }
     }
 
+    const Picture& m_picture;  ///< The picture to show.
     int m_width, m_height, m_columns, m_rows;
-    std::vector<float> m_red, m_green, m_blue;  ///< The picture to show.
-    std::vector<float> m_cb, m_cr;              ///< The colour of each block, in rows.
+    std::vector<float> m_cb, m_cr;  ///< The colour of each block, in rows.
 };
 
 }  // namespace
