@@ -387,6 +387,7 @@ TEST_F(WebSocket, EndsWith1002OnAReservedBitThatNoExtensionUses) {
         });
         EXPECT_THAT(printed, HasSubstr("CWebSocketClient::onFrame error -127\n"));
         client.close();
+        server.finish();  // The script reads the close frame before the server goes.
         EXPECT_FALSE(hasMore());
     }
 }
