@@ -8,7 +8,9 @@
 #include "quarn/net/dnsmessage.h"
 #include "quarn/net/endpoint.h"
 #include "quarn/text/address.h"
+#include "quarn/text/numbers.h"
 #include "quarn/text/print.h"
+#include "quarn/text/split.h"
 #include "quarn/text/strings.h"
 
 namespace quarn {
@@ -20,6 +22,45 @@ using platform::Endpoint;
 constexpr int kDnsPort = 53;
 constexpr int kDefaultTimeoutMs = 3000;
 constexpr std::uint16_t kResponseFlag = 0x8000;
+constexpr int kIpv4Parts = 4;
+constexpr int kOctetBits = 8;
+
+/// A part of a numeric address as C reads a number: hexadecimal behind "0x" or "0X", octal behind "0", else decimal.
+/// Nothing unless the whole part is digits of its base; a value beyond 32 bits comes out as 2^32.
+std::optional<std::uint64_t> readAddressPart(std::string_view part) {
+    int base = 10;
+    if (part.size() > 1 && part.front() == '0') {
+        part.remove_prefix(1);
+        base = 8;
+        if (part.front() == 'x' || part.front() == 'X') {
+            part.remove_prefix(1);
+            base = 16;
+        }
+    }
+    if (part.empty()) return std::nullopt;
+    constexpr std::uint64_t kBeyond = std::uint64_t{1} << 32;
+    std::uint64_t value = 0;
+    for (const char unit : part) {
+        const int digit = hexDigitValue(unit);
+        if (digit < 0 || digit >= base) return std::nullopt;
+        value = std::min(value * base + digit, kBeyond);
+    }
+    return value;
+}
+
+/// Whether the system's resolver reads the text, up to its first zero byte, as an IPv4 address: one to four parts
+/// joined by points, each an octet but the last, which fills the octets that are left.
+bool isNumericIpv4(const std::string& sHost) {
+    std::vector<std::string> parts;
+    const int count = splitString(sHost.substr(0, sHost.find('\0')), ".", &parts);
+    if (count > kIpv4Parts) return false;
+    for (int at = 0; at < count; ++at) {
+        const int bits = at + 1 < count ? kOctetBits : kOctetBits * (kIpv4Parts - at);
+        const std::optional<std::uint64_t> value = readAddressPart(parts[at]);
+        if (!value || *value >> bits) return false;
+    }
+    return true;
+}
 
 /// Returns where the query went, or nothing when it was not sent.
 std::optional<Endpoint> sendQuery(int nSocket, const std::string& sQuery, const std::string& sServer,
@@ -115,6 +156,8 @@ int lookupHost(const std::string& sHost, std::vector<std::string>& vecAddresses)
         uintToIpv4(address, vecAddresses.front());
         return 1;
     }
+    // Octal, hexadecimal or fewer parts: the connect functions refuse the address.
+    if (isNumericIpv4(sHost)) return -2;
     const platform::HostLookup lookup = platform::lookUpHost(sHost);
     if (lookup.error) {
         print("getaddrinfo: %s\n", *lookup.error);

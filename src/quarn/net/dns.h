@@ -19,8 +19,9 @@ int udpDns(const std::string& sHost, int nTimeout, std::vector<std::string>& vec
 int getDnsServers(std::vector<std::string>& vecServers);
 
 /// Asks the system's own resolver, for addresses of every family. A dotted IPv4 address is its own answer, read as
-/// `ipv4ToUint` reads it.
-/// Returns their number, -1 an empty host, -2 the lookup fails.
+/// `ipv4ToUint` reads it; any other text that the resolver would read as an IPv4 address (octal or hexadecimal parts,
+/// fewer than four, a zero byte after it) is refused unasked, as the connect functions refuse it.
+/// Returns their number, -1 an empty host, -2 the lookup fails or the host is such an address.
 int lookupHost(const std::string& sHost, std::vector<std::string>& vecAddresses);
 
 }  // namespace quarn

@@ -1,6 +1,8 @@
 // Every test here has a network of its own, so no query can leave the machine.
 #include "quarn/net/dns.h"
 
+#include <netdb.h>
+
 #include <atomic>
 
 #include "quarn/net/fixtures.h"
@@ -155,6 +157,60 @@ TEST_F(Dns, LookupHostAsksTheSystem) {
     EXPECT_EQ(lookupHost("", addresses), -1);
     EXPECT_THAT(support::printedBy([&] { EXPECT_EQ(lookupHost("unknown", addresses), -2); }),
                 testing::StartsWith("getaddrinfo: "));
+}
+
+/// Whether the system's resolver reads the text as an IPv4 address, which sends no query.
+bool systemReadsAsAddress(const std::string& text) {
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_flags = AI_NUMERICHOST;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(text.c_str(), nullptr, &hints, &found) != 0) return false;
+    freeaddrinfo(found);
+    return true;
+}
+
+TEST_F(Dns, LookupHostRefusesTheNumbersThatConnectRefuses) {
+    if (!support::inOwnNamespaces()) return;
+    support::outputOf("[ ! -d /run/nscd ] || mount -t tmpfs none /run/nscd");
+    replaceSystemFile("nsswitch.conf", "hosts: files\n");
+    // The system would read each as another address than the connect functions, which refuse them all.
+    const std::string numbers[] = {"127.0.0.0010",
+                                   "0127.0.0.1",
+                                   "127.1",
+                                   "0x7f.0.0.1",
+                                   "0X7F.0.0.1",
+                                   "127.0.1",
+                                   "127.0.65535",
+                                   "127.0xFFFFFF",
+                                   "2130706433",
+                                   "0",
+                                   "4294967295",
+                                   "0xffffffff",
+                                   "037777777777",
+                                   "1.2.3.0x4",
+                                   "0x000000000000000000000001.1",
+                                   "000000000000000000000000000000001.2.3.4",
+                                   std::string("127.0.0.1\0.2", 12)};
+    for (const std::string& text : numbers) {
+        EXPECT_TRUE(systemReadsAsAddress(text)) << text;
+        int result = 0;
+        EXPECT_EQ(support::printedBy([&] { result = lookupHost(text, addresses); }), "") << text;
+        EXPECT_EQ(result, -2) << text << " gave " << testing::PrintToString(addresses);
+    }
+    // These the system reads as names.
+    const std::string names[] = {"089",           "0x",         "0xg.1",      "x7f.0.0.1", "4294967296",
+                                 "0x1.0x1000000", "256.1",      "1.16777216", "1.2.65536", "1.2.3.256",
+                                 "1.2.3.4.5",     "127.0.0.1.", ".1",         "1..2",      "99999999999999999999",
+                                 "+1.2.3.4",      "1.-2.3.4",   "0x100000000"};
+    std::string hosts = "10.0.0.8";
+    for (const std::string& text : names) hosts += " " + text;
+    replaceSystemFile("hosts", hosts + "\n");
+    for (const std::string& text : names) {
+        EXPECT_FALSE(systemReadsAsAddress(text)) << text;
+        EXPECT_EQ(lookupHost(text, addresses), 1) << text;
+        EXPECT_THAT(addresses, ElementsAre("10.0.0.8")) << text;
+    }
 }
 
 }  // namespace
