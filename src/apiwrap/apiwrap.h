@@ -42,8 +42,10 @@ bool DeleteFolder(const std::wstring& path);
 /// Copies the contents of `src` into `dst`, which is made when missing and may exist only with `bOverwrite`.
 /// A `dst` that is `src` or lies inside it is refused, and a copy that would write into `src` stops there.
 bool CopyFolder(const std::wstring& src, const std::wstring& dst, bool bOverwrite);
-/// Moves `src` to `dst`, in place of a folder that stands there, which stays as it was when the move fails. When the
-/// two are the same or one lies inside the other, nothing is touched and the result is false.
+/// Moves `src` to `dst`, in place of a folder that stands there. When the two are the same or one lies inside the
+/// other, nothing is touched and the result is false. To another drive the move is a copy and then a removal: when
+/// `src` cannot be removed after a whole copy, the result is false, `dst` holds the copy, the old folder is gone as
+/// after a success and what is left of `src` stays. After any other failure the old folder stays as it was.
 bool MoveFolder(const std::wstring& src, const std::wstring& dst);
 
 // The process and the system

@@ -55,7 +55,9 @@ bool MoveFolder(const std::wstring& src, const std::wstring& dst) {
     const std::wstring aside = platform::spareNameBeside(to);
     if (!IsDirectory(to) || !platform::moveWithoutReplace(to, aside)) return false;
     const bool moved = platform::moveWithoutReplace(from, to);
-    std::ignore = moved ? DeleteFolder(aside) : platform::moveWithoutReplace(aside, to);
+    // A failed move leaves something at `to` only when the copy is whole and the source could not be removed.
+    const bool replaced = moved || IsPathExists(to) || platform::isLink(to);
+    std::ignore = replaced ? DeleteFolder(aside) : platform::moveWithoutReplace(aside, to);
     return moved;
 }
 

@@ -16,7 +16,8 @@ bool linkOrCopyFile(const std::wstring& from, const std::wstring& to);
 /// It stops at the first failure, and rather than write into `from`, which may lie inside `to`.
 bool copyFolderContents(const std::wstring& from, const std::wstring& to);
 
-/// Moves a file or folder. It fails when `to` exists, which then stays as it was.
+/// Moves a file or folder. It fails when `to` exists, which then stays as it was. When `from` cannot be removed after
+/// a whole copy to another drive, it fails with the copy at `to`; a copy that fails is removed again.
 bool moveWithoutReplace(const std::wstring& from, const std::wstring& to);
 
 /// Moves a file or folder, over an existing file.

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "platform/resource.h"
+#include "support/namespaces.h"
 #include "support/support.h"
 
 PLATFORM_RESOURCE("TEXT", 7, VARNELT_SOURCE_DIR "/tests/apiwrap/CMakeLists.txt");
@@ -82,6 +83,22 @@ TEST_F(ApiWrapFiles, AFailedMoveKeepsTheOldDestination) {
     EXPECT_TRUE(MoveFolder(withBackslashes(otherDrive.path() / "src"), L"dst"));
     EXPECT_EQ(allFiles(), "dst/a:new\n");
     EXPECT_EQ(outputOf("find . " + otherDrive.path().string() + " -mindepth 1"), "./dst\n./dst/a\n");
+}
+
+TEST_F(ApiWrapFiles, AWholeCopyReplacesTheOldDestinationThoughItsSourceStays) {
+    if (!inOwnNamespaces()) return;
+    const TempFolder otherDrive("/dev/shm");
+    const fs::path mountPoint = otherDrive.path() / "src/mount";
+    put(otherDrive.path() / "src/a", "new");
+    fs::create_directories(mountPoint);
+    outputOf("mount -t tmpfs none " + mountPoint.string());
+    put(mountPoint / "m", "mounted");
+    put("dst/b", "old");
+    EXPECT_FALSE(MoveFolder(withBackslashes(otherDrive.path() / "src"), L"dst"));
+    EXPECT_EQ(allFiles(), "dst/a:new\ndst/mount/m:mounted\n");
+    EXPECT_EQ(outputOf("find . -mindepth 1 | LC_ALL=C sort"), "./dst\n./dst/a\n./dst/mount\n./dst/mount/m\n");
+    EXPECT_TRUE(fs::is_directory(mountPoint));
+    outputOf("umount " + mountPoint.string());
 }
 
 TEST_F(ApiWrapFiles, NestedFoldersAreLeftUntouched) {
