@@ -61,6 +61,8 @@ public:
     int packHmiLogo(const std::wstring& wsOutFileName) const;
     /// Copies a file into the scratch folder, and makes the folders that it needs. Returns 0, -1 an empty text or a
     /// name that `scratch::isFileName` refuses, -2 it has no full path, -3 a folder cannot be made, -4 the copy failed.
+    /// Nothing is written through a link in the place of the scratch folder: one that leads to a folder is replaced
+    /// by a folder, and any other gives -3.
     static int copyFile2TempDir(const std::wstring& wsDst, const std::wstring& wsSrc);
     /// Removes the scratch folder, as far as it can. Returns 0.
     static int deleteTempDir();

@@ -2,6 +2,7 @@
 #include "image/dealpic.h"
 #include "package/description.h"
 #include "package/scratch.h"
+#include "platform/file.h"
 #include "platform/folder.h"
 #include "platform/transfer.h"
 #include "quarn/file/read.h"
@@ -15,6 +16,8 @@ int CDealPic::copyFile2TempDir(const std::wstring& wsDst, const std::wstring& ws
     if (wsDst.empty() || wsSrc.empty() || !scratch::isFileName(wsDst)) return -1;
     const std::wstring destination = ApiWrap::GetFullPathNameW(scratch::kFolder + wsDst);
     if (destination.empty()) return -2;
+    // As at the start of a job: the link goes, and the folder is made in its place.
+    if (platform::isLink(scratch::kFolder)) scratch::removeFolder();
     if (!platform::makeParentFolders(destination)) return -3;
     return platform::copyFile(ApiWrap::GetFullPathNameW(wsSrc), destination) ? 0 : -4;
 }

@@ -32,6 +32,15 @@ TEST_F(DealPicPacking, ACopyReplacesALinkOfItsName) {
     EXPECT_EQ(contentOf("kept"), "precious");
     EXPECT_FALSE(std::filesystem::is_symlink("Temp/logo.bin"));
     EXPECT_EQ(contentOf("Temp/logo.bin"), "logo");
+
+    // The scratch folder itself.
+    std::filesystem::remove_all("Temp");
+    put("elsewhere/logo.bin", "precious");
+    std::filesystem::create_directory_symlink("elsewhere", "Temp");
+    EXPECT_EQ(CDealPic::copyFile2TempDir(L"logo.bin", L"source"), 0);
+    EXPECT_EQ(contentOf("elsewhere/logo.bin"), "precious");
+    EXPECT_FALSE(std::filesystem::is_symlink("Temp"));
+    EXPECT_EQ(contentOf("Temp/logo.bin"), "logo");
 }
 
 TEST_F(DealPicPacking, ACopyTellsTheStepThatFailed) {
