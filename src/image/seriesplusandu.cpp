@@ -18,6 +18,7 @@ namespace {
 
 constexpr int kMaxHeaderLength = 4096;
 constexpr int kFirstColourCode = 32;
+constexpr int kMaxSample = 255;
 
 static_assert(std::endian::native == std::endian::little, "the record is written as it lies in memory");
 
@@ -111,7 +112,9 @@ bool CSeriesPlusAndU::GenerateBinFile(std::wstring ppmFilePath, std::wstring obj
 
 bool CSeriesPlusAndU::holdsWholePixmap(const std::wstring& path) const {
     // The maximum is above 0; no number there is most likely a comment, after which the pixels would be misplaced.
-    if (m_header.sMagic != "P6" || !m_bHasSize || m_header.nMaxVal <= 0 || pixelCount() > kMaxPixels) return false;
+    // Above 255, a sample takes two bytes, and the pixels would be read as one byte each.
+    if (m_header.sMagic != "P6" || !m_bHasSize || m_header.nMaxVal <= 0 || m_header.nMaxVal > kMaxSample) return false;
+    if (pixelCount() > kMaxPixels) return false;
     const auto status = platform::fileStatus(path);
     return status && status->st_size >= m_header.nHeaderLen + pixelCount() * std::int64_t{sizeof(PIXELRGB_PMM)};
 }
@@ -129,6 +132,8 @@ bool CSeriesPlusAndU::ReadHeader(const std::wstring& wsPath) {
     m_header.nMaxVal = numberIn(maximum).value_or(0);
     m_bHasSize = numberIn(width) >= 0 && numberIn(height) >= 0;
     if (kind.size() != 2 || kind < "P1" || kind > "P6") return false;
+    // A token that reaches the end of a full read may go on beyond it, and its length would then be short.
+    if (start.size() == kMaxHeaderLength && end == start.size()) return false;
 
     m_header.bBinary = kind >= "P4";
     // The pixels of the binary kinds follow the one byte of white space that ends the last token. The text kinds are

@@ -36,14 +36,15 @@ class CSeriesPlusAndU {
 public:
     /// The output replaces a file or a link of that name, and is never written through a link.
     /// A pixel whose colour finds no room among the first `MAX_LOGO_COLOR` is written as 0, with one warning for
-    /// each row that has any. False for an empty path, a kind other than "P6", a width or height that is negative or
-    /// no number, a maximum that is no number above 0 (a comment, above all), a file shorter than its header
-    /// promises, lack of memory, and unless the output was written whole.
+    /// each row that has any. False for an empty path, a header that `ReadHeader` refuses, a kind other than "P6", a
+    /// width or height that is negative or no number, a maximum that is no number from 1 to 255 (a comment, above
+    /// all, or two bytes a sample), a file shorter than its header promises, lack of memory, and unless the output
+    /// was written whole.
     bool GenerateBinFile(std::wstring ppmFilePath, std::wstring objFilePath);
 
     // Its steps. The rows that they fill and write exist only while it runs.
 
-    /// True for the kinds "P1" to "P6".
+    /// True for the kinds "P1" to "P6", unless the four tokens run on to the end of the 4096 bytes that are read.
     bool ReadHeader(const std::wstring& wsPath);
     const PPMHEADER& header() const { return m_header; }
     /// True when the rows were filled, which they are for "P6" only.

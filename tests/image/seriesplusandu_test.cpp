@@ -37,6 +37,9 @@ TEST_F(PaletteWriter, WritesKnownFiles) {
         {"P6  2\t\t1\n255\n\n\0\0\0\0\xFF"s, "207514131c0000000200000001000000020000000a00000000ff2021",
          "13\nnRow = 1\nnColumn = 2\n"},
         {"P6\n0 2000000000\n255\n", "2075141314000000000000000094357700000000", "20\nnRow = 2000000000\nnColumn = 0\n"},
+        // The white space that ends the header is the last byte that is read of it.
+        {"P6\n1 1\n" + std::string(4085, ' ') + "255\nabc", "207514131800000001000000010000000100000061626320",
+         "4096\nnRow = 1\nnColumn = 1\n"},
     };
     for (const auto& [pixmap, file, printed] : cases) {
         ASSERT_TRUE(generate(pixmap)) << pixmap;
@@ -73,11 +76,13 @@ TEST_F(PaletteWriter, AgreesWithALinearSearchWhenThePaletteOverflows) {
 }
 
 TEST_F(PaletteWriter, RefusesWhatIsNoWholePixmapAndWritesNothing) {
-    for (const char* pixmap :
-         {"", "P7\n1 1\n255\nabc", "P5\n1 1\n255\nabc", "P3\r\n1 1\r\n255\r\n1 2 3", "P6\n-1 1\n255\nabc",
-          "P6\n-1 -1\n255\nabc", "P6\nx 1\n255\nabc", "P6\n1 1x\n255\nabc", "P6\n# note\n1 1\n255\nabc",
-          "P6\n1 1\n# note\n255\nabc", "P6\n1 1\n0\nabc", "P6\n1 1\n255\nab", "P6\n0 1", "P6\n60000 60000\n255\nabc",
-          "P6\n99999999999 99999999999\n255\nabc"}) {
+    for (const std::string& pixmap : std::initializer_list<std::string>{
+             "", "P7\n1 1\n255\nabc", "P5\n1 1\n255\nabc", "P3\r\n1 1\r\n255\r\n1 2 3", "P6\n-1 1\n255\nabc",
+             "P6\n-1 -1\n255\nabc", "P6\nx 1\n255\nabc", "P6\n1 1x\n255\nabc", "P6\n# note\n1 1\n255\nabc",
+             "P6\n1 1\n# note\n255\nabc", "P6\n1 1\n0\nabc", "P6\n1 1\n255\nab", "P6\n0 1", "P6\n60000 60000\n255\nabc",
+             "P6\n99999999999 99999999999\n255\nabc", "P6\n1 1\n256\nabcdef",
+             // The maximum runs on past the bytes that are read of the header.
+             "P6\n1 1\n" + std::string(4086, ' ') + "255\nabc"}) {
         EXPECT_FALSE(generate(pixmap)) << pixmap;
         EXPECT_FALSE(std::filesystem::exists("out.bin")) << pixmap;
     }
@@ -99,6 +104,13 @@ TEST_F(PaletteWriter, ReckonsTheHeaderLengthByKind) {
         CSeriesPlusAndU writer;
         ASSERT_TRUE(writer.ReadHeader(L"in.ppm"));
         EXPECT_THAT(writer.header(), testing::FieldsAre(640, 48, 255, std::ssize(text), binary, text.substr(0, 2)));
+    }
+}
+
+TEST_F(PaletteWriter, RefusesAHeaderWhoseLastTokenMayRunOnPastTheBytesRead) {
+    for (const std::string kind : {"P3", "P6"}) {
+        put("in.ppm", kind + "\n1 1\n" + std::string(4086, ' ') + "255\nabc");
+        EXPECT_FALSE(CSeriesPlusAndU().ReadHeader(L"in.ppm")) << kind;
     }
 }
 
