@@ -1,6 +1,9 @@
 #include "quarn/websocket/handshake.h"
 
 #include <algorithm>
+#include <array>
+#include <bitset>
+#include <cstdint>
 
 #include "quarn/digest/sha.h"
 #include "quarn/http/fields.h"
@@ -25,30 +28,58 @@ std::string acceptValueFor(const std::string& sKey) {
     return base64Encode(digest);
 }
 
-/// Reads what follows "client_max_window_bits"; the number may be quoted.
-std::optional<int> readWindowBits(std::string_view text) {
-    if (text.empty()) return DeflateTerms{}.nWindowBits;
-    takeWhile(text, [](char unit) { return unit == '=' || unit == '"' || isSpace(unit); });
-    const int nBits = toInt(text);
+/// A window size as a reply gives it: 8 to 15 in decimal without a leading zero, quoted or not.
+std::optional<int> readWindowBits(std::string_view value) {
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    if (value.empty() || value.size() > 2 || value.front() == '0') return std::nullopt;
+    if (!std::ranges::all_of(value, [](char unit) { return isDigit(unit); })) return std::nullopt;
+    const int nBits = toInt(value);
     if (nBits < 8 || nBits > 15) return std::nullopt;
-    // zlib has no window of 8 bits, but with one of 9 it looks back 250 bytes at most.
-    return -std::max(nBits, 9);
+    return nBits;
 }
 
 constexpr bool isSemicolon(char unit) { return unit == ';'; }
 constexpr bool isComma(char unit) { return unit == ','; }
+constexpr bool isEquals(char unit) { return unit == '='; }
 
-/// Reads what follows the name "permessage-deflate": the parameters, each behind a ';'.
+/// The parameters that RFC 7692 (section 7.1) lets a reply hold, each once. The offer always holds
+/// client_max_window_bits, so a reply may hold all four.
+enum DeflateParameter : std::uint8_t {
+    kServerNoContextTakeover,
+    kClientNoContextTakeover,
+    kServerMaxWindowBits,
+    kClientMaxWindowBits,
+    kDeflateParameterCount
+};
+constexpr std::array<std::string_view, kDeflateParameterCount> kDeflateParameterNames = {
+    "server_no_context_takeover", "client_no_context_takeover", "server_max_window_bits", "client_max_window_bits"};
+
+/// Reads what follows the name "permessage-deflate": the parameters, each behind a ';'. Nothing for a parameter that
+/// is unknown, given twice, or without the value it must have.
 std::optional<DeflateTerms> readDeflateTerms(std::string_view parameters) {
     DeflateTerms terms{.bEnabled = true};
+    std::bitset<kDeflateParameterCount> seen;
     while (skipPrefix(parameters, ";")) {
-        std::string_view parameter = trimView(takeUntil(parameters, isSemicolon));
-        if (equalsIgnoreCase(parameter, "client_no_context_takeover")) terms.bKeepContext = false;
-        if (skipPrefix(parameter, "client_max_window_bits")) {
-            const std::optional<int> nWindowBits = readWindowBits(parameter);
-            if (!nWindowBits) return std::nullopt;
-            terms.nWindowBits = *nWindowBits;
+        std::string_view value = takeUntil(parameters, isSemicolon);
+        const std::string_view name = trimView(takeUntil(value, isEquals));
+        const bool bHasValue = skipPrefix(value, "=");
+        const auto* const known = std::ranges::find_if(
+            kDeflateParameterNames, [&](std::string_view candidate) { return equalsIgnoreCase(name, candidate); });
+        if (known == kDeflateParameterNames.end()) return std::nullopt;
+        const auto parameter = static_cast<std::size_t>(known - kDeflateParameterNames.begin());
+        if (seen.test(parameter)) return std::nullopt;
+        seen.set(parameter);
+
+        if (parameter == kServerNoContextTakeover || parameter == kClientNoContextTakeover) {
+            if (bHasValue) return std::nullopt;
+            if (parameter == kClientNoContextTakeover) terms.bKeepContext = false;
+            continue;
         }
+        const std::optional<int> nBits = readWindowBits(trimView(value));
+        if (!nBits) return std::nullopt;
+        // The inflater reads a window of any size; zlib has no window of 8 bits, but with one of 9 it looks back 250
+        // bytes at most.
+        if (parameter == kClientMaxWindowBits) terms.nWindowBits = -std::max(*nBits, 9);
     }
     return terms;
 }

@@ -36,7 +36,7 @@ std::optional<CHttpHeader> makeHandshakeRequest(const WebSocketUrl& url, const s
 CHttpHeader withQueryHidden(const CHttpHeader& request);
 
 /// Nothing unless the reply accepts the request that carried `sKey`, with no extension but what it offered, on terms
-/// that can be met.
+/// that can be met: each permessage-deflate parameter one that a reply may hold, given once, with a sound value.
 std::optional<DeflateTerms> readHandshakeReply(const CHttpHeader& reply, const std::string& sKey, bool bDeflateOffered);
 
 }  // namespace quarn::detail

@@ -286,6 +286,40 @@ TEST_F(WebSocket, ABadReplyFailsTheConnectAndLeavesNothingBehind) {
              return replyWithExtensions(request, "permessage-deflate; client_max_window_bits=\"7\"");
          }},
         {true, [](const std::string&) { return std::string(kMiB, 'x'); }},
+        // Parameters that a reply may not hold (RFC 7692, section 7.1).
+        {true,
+         [](const std::string& request) { return replyWithExtensions(request, "permessage-deflate; x_unknown=1"); }},
+        {true, [](const std::string& request) { return replyWithExtensions(request, "permessage-deflate;"); }},
+        {true,
+         [](const std::string& request) {
+             return replyWithExtensions(request,
+                                        "permessage-deflate; server_no_context_takeover; "
+                                        "Server_No_Context_Takeover");
+         }},
+        {true,
+         [](const std::string& request) {
+             return replyWithExtensions(request, "permessage-deflate; client_no_context_takeover=1");
+         }},
+        {true,
+         [](const std::string& request) {
+             return replyWithExtensions(request, "permessage-deflate; server_max_window_bits=99");
+         }},
+        {true,
+         [](const std::string& request) {
+             return replyWithExtensions(request, "permessage-deflate; server_max_window_bits");
+         }},
+        {true,
+         [](const std::string& request) {
+             return replyWithExtensions(request, "permessage-deflate; server_max_window_bits=010");
+         }},
+        {true,
+         [](const std::string& request) {
+             return replyWithExtensions(request, "permessage-deflate; client_max_window_bits");
+         }},
+        {true,
+         [](const std::string& request) {
+             return replyWithExtensions(request, "permessage-deflate; client_max_window_bits=12x");
+         }},
         // Extensions that were not offered.
         {false, [](const std::string& request) { return replyWithExtensions(request, "permessage-deflate"); }},
         {true, [](const std::string& request) { return replyWithExtensions(request, "x-webkit-deflate-frame"); }},
