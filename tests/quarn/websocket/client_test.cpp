@@ -106,6 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
         Compression{"NoCompression", "null", "none"}, Compression{"Compression", "{}", "permessage-deflate"},
         Compression{"Window12", R"({"client_max_window_bits": 12})", "permessage-deflate; client_max_window_bits=12"},
         Compression{"Window8", R"({"client_max_window_bits": 8})", "permessage-deflate; client_max_window_bits=8"},
+        Compression{"ServerWindow10", R"({"server_max_window_bits": 10})",
+                    "permessage-deflate; server_max_window_bits=10"},
         Compression{"NoContext", R"({"client_no_context_takeover": true, "server_no_context_takeover": true})",
                     "permessage-deflate; server_no_context_takeover; client_no_context_takeover"}));
 
@@ -356,6 +358,26 @@ TEST_F(WebSocket, ABadReplyFailsTheConnectAndLeavesNothingBehind) {
     ASSERT_EQ(connect(server), 0);
     EXPECT_EQ(next(), "fresh");
     EXPECT_THAT(closes, testing::IsEmpty());
+}
+
+TEST_F(WebSocket, ASoundReplyTurnsCompressionOnInEveryFormItMayTake) {
+    const char* const cases[] = {
+        "permessage-deflate; server_no_context_takeover; server_max_window_bits=8",
+        "permessage-deflate;Server_Max_Window_Bits = \"15\" ;client_max_window_bits=\"9\"",
+        "permessage-deflate; client_no_context_takeover; client_max_window_bits=15; server_max_window_bits=12; "
+        "server_no_context_takeover"};
+    for (const char* extensions : cases) {
+        bool bCompressed = false;
+        ScriptedServer server([&](Connection& peer) {
+            peer.send(replyWithExtensions(readRequest(peer), extensions));
+            bCompressed = readFrame(peer).isCompressed();
+        });
+        ASSERT_EQ(connect(server), 0) << extensions;
+        EXPECT_EQ(client.sendText("a"), 0);
+        server.finish();
+        EXPECT_TRUE(bCompressed) << extensions;
+        client.close();
+    }
 }
 
 TEST_F(WebSocket, InflatesThePublishedExamplesByteByByte) {
