@@ -162,11 +162,14 @@ int Download::getFrom(std::int64_t offset) {
     // A range that the server finds beyond the end, or ignores, would fail every later call too.
     const bool beyondEnd = statusOf(m_reply) == detail::kStatusRangeNotSatisfiable;
     const bool rangeIgnored = offset > 0 && statusOf(m_reply) == detail::kStatusOk;
+    // So would a part that does not say that it begins where the partial file ends.
+    const bool partElsewhere = offset > 0 && statusOf(m_reply) == detail::kStatusPartialContent &&
+                               detail::firstByteOf(fieldValue(m_reply, "Content-Range")) != offset;
     // A coded body is of use only as a whole: its check comes last, and no plain bytes fit onto a part of it.
     const bool codedPart = carriesResource(m_reply) && isCoded(m_reply) && (offset > 0 || result < 0);
     // The GET has created the partial file, and an empty one is of no use to the next call.
     const bool nothingCame = result < 0 && getFileSize64(m_partial) == 0;
-    if (replyIsOtherVersion() || beyondEnd || rangeIgnored || codedPart || nothingCame) {
+    if (replyIsOtherVersion() || beyondEnd || rangeIgnored || partElsewhere || codedPart || nothingCame) {
         dropPartial();
         return -8;
     }

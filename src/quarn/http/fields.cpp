@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "quarn/text/numbers.h"
+#include "quarn/text/scan.h"
 #include "quarn/text/strings.h"
 
 namespace quarn::detail {
@@ -35,6 +36,13 @@ std::optional<std::int64_t> parseByteCount(std::string_view text) {
     if (!std::ranges::all_of(text, isDigit)) return std::nullopt;
     if (std::from_chars(text.data(), text.data() + text.size(), count).ec != std::errc()) return std::nullopt;
     return count;
+}
+
+std::optional<std::int64_t> firstByteOf(std::string_view contentRange) {
+    if (!skipPrefix(contentRange, "bytes")) return std::nullopt;
+    // Some servers repeat the request's "bytes=".
+    takeWhile(contentRange, [](char unit) { return unit == '=' || isSpace(unit); });
+    return parseByteCount(contentRange.substr(0, contentRange.find('-')));
 }
 
 std::optional<std::int64_t> contentLength(const CHttpHeader& header) {

@@ -34,6 +34,9 @@ std::string combinedFieldValue(const CHttpHeader& header, const std::string& nam
 /// None unless `text` is decimal digits alone, whose value fits.
 std::optional<std::int64_t> parseByteCount(std::string_view text);
 
+/// The 100 of the Content-Range "bytes 100-149/1000"; none when the text does not begin so.
+std::optional<std::int64_t> firstByteOf(std::string_view contentRange);
+
 /// None when there is no Content-Length field, when one holds no valid count, or when two differ.
 std::optional<std::int64_t> contentLength(const CHttpHeader& header);
 

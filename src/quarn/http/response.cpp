@@ -28,14 +28,6 @@ std::optional<int> receive(int socket, char* buffer, int size) {
     return std::nullopt;
 }
 
-/// The 100 of "bytes 100-149/1000".
-std::optional<std::int64_t> firstByteOf(std::string_view contentRange) {
-    if (!detail::skipPrefix(contentRange, "bytes")) return std::nullopt;
-    // Some servers repeat the request's "bytes=".
-    detail::takeWhile(contentRange, [](char unit) { return unit == '=' || detail::isSpace(unit); });
-    return detail::parseByteCount(contentRange.substr(0, contentRange.find('-')));
-}
-
 /// What follows the digits is an extension.
 std::optional<std::int32_t> chunkSizeOf(std::string_view line) {
     const std::string_view digits = detail::takeWhile(line, [](char unit) { return isHex(unit); });
@@ -108,7 +100,7 @@ int CHttpConnector::checkStatus(const CHttpHeader& response) const {
     if (!m_bRange) return status == detail::kStatusOk ? 0 : -13;
     if (status != detail::kStatusPartialContent) return -12;
     const std::string part = detail::fieldValue(response, "Content-Range");
-    return part.empty() || firstByteOf(part) == m_nRangeStart ? 0 : -12;
+    return part.empty() || detail::firstByteOf(part) == m_nRangeStart ? 0 : -12;
 }
 
 int CHttpConnector::read(char* pBuffer, int nSize) {

@@ -77,6 +77,9 @@ TEST_F(DownloadFile, JoinsOnlyBytesThatBelongTogether) {
     const auto rest = [](const std::string& body, const std::string& tag) {
         return replyWith(body, "Content-Range: bytes 2-" + std::to_string(body.size() + 1) + "/6\r\n" + tag, 206);
     };
+    const auto part = [](const std::string& body, const std::string& range) {
+        return replyWith(body, range + kTag, 206);
+    };
     const auto holding = [](const std::string& partial) { return Files{{"t", "old"}, {kPartial, partial}}; };
     const Files done = {{"t", "abcdef"}}, dropped = {{"t", "old"}}, kept = holding("ab");
     const std::string zipped = support::outputOf("printf abcdef | gzip");
@@ -97,6 +100,9 @@ TEST_F(DownloadFile, JoinsOnlyBytesThatBelongTogether) {
         {"changed, first attempt", "", {kHead, replyWith("ABCDEF", "ETag: new\r\n")}, -8, dropped},
         {"range beyond the end", "abcdef", {kHeadWithoutSize, replyWith("", "", 416)}, -8, dropped},
         {"range ignored", "ab", {kHead, kWhole}, -8, dropped},
+        {"part from elsewhere", "ab", {kHead, part("abcdef", "Content-Range: bytes 0-5/6\r\n")}, -8, dropped},
+        {"part that does not say where", "ab", {kHeadWithoutSize, part("abcdef", "")}, -8, dropped},
+        {"part with an unreadable range", "ab", {kHead, part("cdef", "Content-Range: bytes c-f/6\r\n")}, -8, dropped},
         {"error page", "ab", {kHead, replyWith("busy", "ETag: page\r\n", 503)}, -8, kept},
         {"less than the rest", "ab", {kHead, rest("cd", kTag)}, -8, holding("abcd")},
         {"less than the rest, size unknown", "ab", {kHeadWithoutSize, rest("cd", kTag)}, -8, holding("abcd")},
