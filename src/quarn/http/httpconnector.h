@@ -68,7 +68,8 @@ public:
 
     /// Connects, sends a request of an `HttpRequestType` and reads the response's header. A GET with a body goes out
     /// as a POST, and a POST with neither body nor parameters as a GET. `response` is filled whenever a header was
-    /// read. Returns 0 or:
+    /// read. Interim replies, of a status from 100 to 199 but 101, are passed over. The header may take 16384 bytes
+    /// with its blank line, and the interim replies before it as many together. Returns 0 or:
     ///
     ///      -1  both kinds of body are set
     ///      -2  a HEAD with a body
@@ -78,7 +79,8 @@ public:
     ///      -7  `parseHttpUrl` refuses the URL once the parameters have joined it
     ///      -8  an unknown content type
     ///      -9  resolving or connecting failed
-    ///     -10  sending failed, or no header came that tells where its body ends
+    ///     -10  sending failed, or no header came that tells where its body ends, or the header or the interim
+    ///          replies are longer than they may be
     ///     -11  the answer is a request
     ///     -12  a range is set, and the status is not 206 or the part begins elsewhere
     ///     -13  no range is set, and the status is not 200
@@ -113,15 +115,18 @@ private:
                        const std::string& sInterface);
 
     /// Returns 0, -1 no socket, -2 the body file does not open or sending failed, -3 no room to send in time, -4 no
-    /// answer in time, -5 sending the body file failed, or the header outlasts the connection or the buffer,
-    /// -6 receiving failed, -7 the header does not parse, -8 it has neither chunks nor a valid Content-Length.
+    /// answer in time, -5 sending the body file failed, or the header outlasts the connection or the buffer, or the
+    /// interim replies do, -6 receiving failed, -7 the header does not parse, -8 it has neither chunks nor a valid
+    /// Content-Length.
     int requestServer(int nSocket, CHttpHeader& request, CHttpHeader& response);
     // Its steps, with its results.
     int sendHeader(int nSocket, const CHttpHeader& request, std::string_view body) const;
     int sendWithData(int nSocket, CHttpHeader& request) const;
     int sendWithFile(int nSocket, CHttpHeader& request) const;
-    /// Passes over interim replies, which have a status from 100 to 199 but 101.
+    /// Passes over interim replies, which have a status from 100 to 199 but 101, while together they are no longer
+    /// than the buffer; past that it fails as for a header that does not fit.
     int receiveFinalHeader(int nSocket, CHttpHeader& response);
+    /// Returns the size of the header with its blank line, or a failure.
     int receiveHeader(int nSocket, CHttpHeader& response);
     int readFraming(const CHttpHeader& response);
 

@@ -36,6 +36,12 @@ std::optional<std::int32_t> chunkSizeOf(std::string_view line) {
     return size;
 }
 
+/// The failure of a header that ends with the connection, or that does not fit the buffer.
+int headerCutShort() {
+    printError("server closed gracefully\n");
+    return -5;
+}
+
 /// An interim reply only tells that the final one is coming. A switch of protocols is final.
 bool isInterim(const CHttpHeader& response) {
     const int status = detail::statusOf(response);
@@ -64,26 +70,29 @@ int CHttpConnector::receiveHeader(int nSocket, CHttpHeader& response) {
         const auto count = fillBuffer(nSocket);
         if (!count) return -4;
         if (*count < 0) return -6;
-        if (*count == 0) {
-            printError("server closed gracefully\n");
-            return -5;
-        }
+        if (*count == 0) return headerCutShort();
     }
     const std::string text(buffered().substr(0, length));
-    dropBuffered(length + detail::kHeaderEnd.size());
+    const std::size_t size = length + detail::kHeaderEnd.size();
+    dropBuffered(size);
     if (const int result = response.parse(text); result < 0) {
         print("load responseHeader error %d:\n%s\n\n", result, text);
         return -7;
     }
-    return 0;
+    return static_cast<int>(size);
 }
 
 int CHttpConnector::receiveFinalHeader(int nSocket, CHttpHeader& response) {
     dropBuffered(m_nBuffered);
-    do {
-        if (const int result = receiveHeader(nSocket, response); result < 0) return result;
-    } while (isInterim(response));
-    return 0;
+    // A server that never stops sending them would hold the request for ever.
+    int interimSize = 0;
+    while (true) {
+        const int size = receiveHeader(nSocket, response);
+        if (size < 0) return size;
+        if (!isInterim(response)) return 0;
+        interimSize += size;
+        if (interimSize > m_nBufferSize) return headerCutShort();
+    }
 }
 
 int CHttpConnector::readFraming(const CHttpHeader& response) {

@@ -19,6 +19,20 @@ using testing::StartsWith;
 
 const std::string kChunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: Chunked\r\n\r\n";
 
+/// An interim reply of `size` bytes.
+std::string earlyHints(std::size_t size) {
+    const std::string start = "HTTP/1.1 103 Early Hints\r\nLink: ";
+    return start + std::string(size - start.size() - 4, 'x') + "\r\n\r\n";
+}
+
+const std::string kProceed = "HTTP/1.1 100 Continue\r\n\r\n";
+
+std::string proceedTimes(int count) {
+    std::string replies;
+    for (int at = 0; at < count; ++at) replies += kProceed;
+    return replies;
+}
+
 /// The bytes of a body, and the result that ended it.
 using Body = std::pair<std::string, int>;
 
@@ -192,6 +206,8 @@ TEST_F(HttpConnector, FailsOnAHeaderThatFramesNoBody) {
     const std::pair<std::string, int> cases[] = {
         {ok + "Content-Length: 0\r\n", -5},
         {replyWith("", "Long: " + std::string(16384, 'x') + "\r\n"), -5},
+        {earlyHints(16384 - kProceed.size()) + kProceed + kProceed + replyWith(""), -5},
+        {proceedTimes(1000) + replyWith(""), -5},
         {"SSH-2.0\r\n\r\n", -7},
         {ok + "\r\nbody", -8},
         {ok + "Transfer-Encoding: gzip\r\n\r\n", -8},
@@ -233,14 +249,14 @@ TEST_F(HttpConnector, AcceptsOnlyTheStatusAndThePartThatItAskedFor) {
 }
 
 TEST_F(HttpConnector, PassesOverInterimRepliesButNotASwitch) {
-    const std::string proceed = "HTTP/1.1 100 Continue\r\n\r\n";
     const std::string hints = "HTTP/1.1 103 Early Hints\r\nLink: </a.css>; rel=preload\r\n\r\n";
     const struct {
         std::string interim, final;
         int result;
     } cases[] = {
-        {proceed, replyWith("hello"), 0},
-        {proceed + hints, replyWith("hello", "Link: </b.css>\r\n"), 0},
+        {kProceed, replyWith("hello"), 0},
+        {kProceed + hints, replyWith("hello", "Link: </b.css>\r\n"), 0},
+        {earlyHints(16384 - kProceed.size()) + kProceed, replyWith("hello"), 0},
         {hints, replyWith("", "", 404), -13},
         {"", "HTTP/1.1 101 Switching Protocols\r\nContent-Length: 0\r\n\r\n", -13},
     };
