@@ -43,8 +43,10 @@ public:
                                        std::size_t maxSize = SIZE_MAX);
 
     bool isOpen() const { return m_bOpen; }
-    /// Whether the deflate data has reached its end.
+    /// Whether the deflate data has reached its end. The answer outlasts `close`.
     bool hasEnded() const { return m_nCode == Z_STREAM_END; }
+    /// Makes `hasEnded` false until a stream that is opened next ends.
+    void forgetEnd() { m_nCode = Z_OK; }
     /// Z_BUF_ERROR is no failure: it only asks for more input or more room.
     bool hasFailed() const { return m_nCode != Z_OK && m_nCode != Z_STREAM_END && m_nCode != Z_BUF_ERROR; }
     /// How many bytes of the last input lay behind the end of the deflate data.

@@ -61,6 +61,7 @@ int CZUncompress::init(FuncOnOutput funcOnOutput, FuncOnGzipHeader funcOnHeader,
     if (!funcOnOutput) return -1;
     if (m_nMode == kZFormatInvalid) return -2;
     uninit();
+    m_zstream.forgetEnd();
     m_funcOnOutput = std::move(funcOnOutput);
     m_funcOnHeader = std::move(funcOnHeader);
     m_nWindowBits = windowBits;

@@ -55,7 +55,7 @@ public:
     /// Drops the stream unchecked. Returns 0, or zlib's code minus 100.
     int uninit();
 
-    /// Whether the deflate data of the stream last inflated has reached its end; `finish` keeps the answer.
+    /// Whether the deflate data of the stream that `init` started has reached its end; `finish` keeps the answer.
     bool hasEnded() const { return m_zstream.hasEnded(); }
 
 private:

@@ -159,6 +159,20 @@ TEST_F(ZUncompress, ReportsTheOptionalHeaderFieldsOnce) {
     EXPECT_EQ(uncompressed(kZFormatGzip, judges::packed(kZFormatGzip, "abc"), 1, refuse).finish, 0);
 }
 
+TEST_F(ZUncompress, TellsWhetherTheStreamOfEachInitHasEnded) {
+    const std::string stream = judges::packed(kZFormatRaw, judges::sample());
+    CZUncompress raw(kZFormatRaw);
+    Recorder output;
+    for (const auto& [input, ended] : {std::pair(stream, true), std::pair(""s, false),
+                                       std::pair(stream.substr(0, 40'000), false), std::pair(stream, true)}) {
+        ASSERT_EQ(raw.init(output.callback(), nullptr, -15), 0);
+        EXPECT_FALSE(raw.hasEnded());
+        if (!input.empty()) raw.update(input);
+        EXPECT_EQ(raw.finish(), 0);
+        EXPECT_EQ(raw.hasEnded(), ended) << input.size();
+    }
+}
+
 TEST_F(ZUncompress, StartsAfreshAfterRefusedOutput) {
     const std::string plain = judges::sample();
     const std::string stream = judges::packed(kZFormatGzip, plain);
