@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstddef>
 #include <ctime>
+#include <new>
 #include <utility>
 
 #include "quarn/text/print.h"
@@ -53,7 +54,12 @@ int gzipString(const std::string& in, std::string& out, int windowBits) {
         if (windowBits >= 0 || !stream.open(windowBits)) return -1;
         const auto deflated = stream.collect(in, Z_FINISH);
         if (!deflated) return -2;
-        member.reserve(kGzipFramingSize + deflated->size());
+        // The member is a second copy of the deflated bytes.
+        try {
+            member.reserve(kGzipFramingSize + deflated->size());
+        } catch (const std::bad_alloc&) {
+            return -1;
+        }
         member += *deflated;
     }
     member += bytesOf(GzipTrailer(detail::crcOf(in), in.size()));

@@ -1,5 +1,7 @@
 #include "quarn/z/zbuffer.h"
 
+#include <sys/mman.h>
+
 #include "judges.h"
 #include "quarn/z/zsync.h"
 
@@ -85,14 +87,22 @@ TEST_F(ZBuffer, AnOutputTooLargeForTheMemoryLeftFails) {
 #endif
     const std::string member = judges::python("zlib.compress(bytes(200 << 20), 9, 31)", "");
     const std::string raw = judges::python("zlib.compress(bytes(200 << 20), 9, -15)", "");
+    const std::string plain = support::noise(30 << 20);
     std::string out;
     const struct {
-        std::function<int()> inflate;
+        std::function<int()> code;
         int status;
     } cases[] = {{[&] { return gunzipBuffer(member, out, -15); }, 3},
-                 {[&] { return inflateBuffer(raw, out, false, -15); }, 3}};
+                 {[&] { return inflateBuffer(raw, out, false, -15); }, 3},
+                 // Less 8 MiB, the limit leaves room to grow the 30 MiB that come out, held in 32 MiB, but not to
+                 // copy them.
+                 {[&] {
+                      mmap(nullptr, 8 << 20, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+                      return gzipString(plain, out, -15);
+                  },
+                  1}};
     for (const auto& row : cases) {
-        EXPECT_EXIT(support::exitWithLittleMemory(row.inflate), testing::ExitedWithCode(row.status), "") << row.status;
+        EXPECT_EXIT(support::exitWithLittleMemory(row.code), testing::ExitedWithCode(row.status), "") << row.status;
     }
 }
 
