@@ -31,7 +31,7 @@ Descriptor openFile(std::wstring_view path, OpenMode mode) {
     const std::string native = nativePath(path);
     // A folder stays, and then the exclusive open fails.
     if (mode.write && mode.replace) ::unlink(native.c_str());
-    Descriptor file(TEMP_FAILURE_RETRY(::open(native.c_str(), flags, 0666)));
+    Descriptor file(TEMP_FAILURE_RETRY(::open(native.c_str(), flags, mode.permissions)));
     if (!file) return {};
     if (const auto status = fileStatus(file.get()); status && isFolder(*status)) {
         errno = EISDIR;
@@ -123,6 +123,11 @@ std::wstring linkedPath(std::wstring_view path) {
     std::error_code error;
     const std::filesystem::path target = std::filesystem::canonical(nativePath(path), error);
     return error ? std::wstring(path) : fromNativePath(target.native());
+}
+
+unsigned permissionsOf(std::wstring_view path) {
+    struct stat status;
+    return ::stat(nativePath(path).c_str(), &status) == 0 ? status.st_mode & 0777 : 0;
 }
 
 bool copyPermissions(std::wstring_view from, std::wstring_view to) {

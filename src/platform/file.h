@@ -14,6 +14,9 @@
 
 namespace platform {
 
+/// What a new file allows, less the umask, unless its maker asks for less.
+inline constexpr unsigned kNewFilePermissions = 0666;
+
 struct OpenMode {
     bool read = false;
     bool write = false;     ///< Also creates a missing file.
@@ -22,6 +25,8 @@ struct OpenMode {
     /// With `write`: first removes a file or a link of that name, never a folder, and then creates the file as
     /// `fresh` does. So the file is never one that a link leads to, even a link that appears in between.
     bool replace = false;
+    /// With `write`: what a file that is created allows, less the umask.
+    unsigned permissions = kNewFilePermissions;
 };
 
 /// No descriptor when the file does not open or is a folder; `errno` then says why.
@@ -63,6 +68,8 @@ bool isSameFile(std::wstring_view first, std::wstring_view second);
 bool canRead(std::wstring_view path);
 /// The path of what `path` leads to through its links, or `path` itself when it leads nowhere.
 std::wstring linkedPath(std::wstring_view path);
+/// The permission bits (0777) of a file, which `fileStatus` does not tell; 0 when they cannot be read.
+unsigned permissionsOf(std::wstring_view path);
 /// Gives the file `to` the permissions of the file `from`.
 bool copyPermissions(std::wstring_view from, std::wstring_view to);
 

@@ -8,11 +8,12 @@
 
 namespace quarn::detail {
 
-Destination::Destination(const std::wstring& source, std::wstring path, Mode mode) : m_path(std::move(path)) {
+Destination::Destination(const std::wstring& source, std::wstring path, Mode mode, unsigned permissions)
+    : m_path(std::move(path)) {
     const bool replace = mode == Mode::Replace;
     if (platform::isSameFile(source, m_path)) return;
     if (!replace && !platform::makeParentFolders(m_path)) return;
-    m_file = platform::openFile(m_path, {.write = true, .truncate = replace});
+    m_file = platform::openFile(m_path, {.write = true, .truncate = replace, .permissions = permissions});
 
     // A device or a pipe holds no partial result, and is not ours to remove.
     const auto status = platform::fileStatus(m_file.get());

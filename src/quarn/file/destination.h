@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/descriptor.h"
+#include "platform/file.h"
 
 namespace quarn::detail {
 
@@ -14,8 +15,10 @@ public:
         Overwrite,  ///< The file is written from its start and stays whatever happens. A missing folder is made.
     };
 
-    /// Does not open a `path` that leads to the file `source`, which writing would destroy.
-    Destination(const std::wstring& source, std::wstring path, Mode mode);
+    /// Does not open a `path` that leads to the file `source`, which writing would destroy. A file that is created
+    /// allows `permissions`, less the umask.
+    Destination(const std::wstring& source, std::wstring path, Mode mode,
+                unsigned permissions = platform::kNewFilePermissions);
     Destination(const Destination&) = delete;
     Destination& operator=(const Destination&) = delete;
     ~Destination();

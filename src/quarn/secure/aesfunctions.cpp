@@ -70,8 +70,10 @@ int toFile(const std::string& inputPath, const std::string& outputPath, Produce 
     std::optional<platform::StagedFile> staged;
     if (hasInput && platform::isSameFile(input, output)) staged.emplace(platform::linkedPath(output));
 
-    Destination file(L"", staged ? staged->path() : output,
-                     staged ? Destination::Mode::Replace : Destination::Mode::Overwrite);
+    // The staged file comes to hold what may be the input's plain text, so it never allows more than the input does.
+    Destination file =
+        staged ? Destination(L"", staged->path(), Destination::Mode::Replace, platform::permissionsOf(input))
+               : Destination(L"", output, Destination::Mode::Overwrite);
     if (!file || (staged && !platform::copyPermissions(input, staged->path()))) return -1;
     if (!hasInput || produce([&](const char* data, int length) { return file.write(data, length); }) < 0) return -2;
     return file.commit() && (!staged || staged->commit()) ? 0 : -2;

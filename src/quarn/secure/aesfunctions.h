@@ -21,7 +21,8 @@ int pvtAesFileToSink(const std::string& inputPath, const std::string& passPhrase
                      bool bEncrypt, FuncOnOutput funcOnOutput, int nKeyVersion, int nOption);
 
 /// The output file is created with its folder when missing, and stays after a failure. It may be the input file,
-/// which is then replaced only once the whole result has been written beside it, and otherwise stays as it was.
+/// which is then replaced only once the whole result has been written beside it, in a file that never allows more
+/// than the input does, and otherwise stays as it was.
 /// Returns 0, -1 it does not open, -2 any other failure.
 int pvtAesFile(const std::string& inputPath, const std::string& passPhrase, const std::string& salt, bool bEncrypt,
                const std::string& outputPath, int nKeyVersion, int nOption);

@@ -1,7 +1,9 @@
 #include <openssl/evp.h>
+#include <sys/stat.h>
 
 #include <climits>
 #include <memory>
+#include <vector>
 
 #include "quarn/secure/aescipher.h"
 #include "quarn/secure/aesfunctions.h"
@@ -10,6 +12,17 @@
 #include "support/failingclose.h"
 #include "support/recorder.h"
 #include "support/support.h"
+
+// Linked with `--wrap=chmod`: the permissions that each file had when they were about to change, which are those it
+// was created with when it is new.
+std::vector<mode_t> permissionsBeforeChmod;
+
+extern "C" int __real_chmod(const char* path, mode_t mode);
+extern "C" int __wrap_chmod(const char* path, mode_t mode) {
+    struct stat status {};
+    if (stat(path, &status) == 0) permissionsBeforeChmod.push_back(status.st_mode & 07777);
+    return __real_chmod(path, mode);
+}
 
 namespace {
 
@@ -293,6 +306,19 @@ TEST_F(AesFiles, WorkInPlaceAndKeepTheInputWhenThatFails) {
     EXPECT_TRUE(contentOf("file") == opensslCfb(plain));
     EXPECT_EQ(support::outputOf("find . -mindepth 1 -printf '%M %p\\n' | sort"),
               "-rw------- ./file\nlrwxrwxrwx ./link\n");
+}
+
+TEST_F(AesFiles, NeverLetOthersReadWhatTheyWriteInPlace) {
+    put("file", noise(100));
+    std::filesystem::permissions("file", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                             std::filesystem::perms::group_read);
+    permissionsBeforeChmod.clear();
+    const mode_t previousUmask = ::umask(0);
+    const int result = rawAesFile("file", bytesOf(kKey), bytesOf(kIv), false, "file", 0);
+    ::umask(previousUmask);
+    EXPECT_EQ(result, 0);
+    EXPECT_THAT(permissionsBeforeChmod, testing::ElementsAre(0640U));
+    EXPECT_EQ(support::outputOf("find . -mindepth 1 -printf '%M %p\\n'"), "-rw-r----- ./file\n");
 }
 
 TEST_F(AesFiles, TellWhichStepFailed) {
