@@ -53,7 +53,8 @@ int gzipString(const std::string& in, std::string& out, int windowBits) {
         ZStream stream(ZStream::kDeflate);
         if (windowBits >= 0 || !stream.open(windowBits)) return -1;
         const auto deflated = stream.collect(in, Z_FINISH);
-        if (!deflated) return -2;
+        // Unless zlib failed, what came out found no memory.
+        if (!deflated) return stream.hasFailed() ? -2 : -1;
         // The member is a second copy of the deflated bytes.
         try {
             member.reserve(kGzipFramingSize + deflated->size());
