@@ -81,8 +81,8 @@ TEST_F(PaletteWriter, RefusesWhatIsNoWholePixmapAndWritesNothing) {
              "P6\n-1 -1\n255\nabc", "P6\nx 1\n255\nabc", "P6\n1 1x\n255\nabc", "P6\n# note\n1 1\n255\nabc",
              "P6\n1 1\n# note\n255\nabc", "P6\n1 1\n0\nabc", "P6\n1 1\n255\nab", "P6\n0 1", "P6\n60000 60000\n255\nabc",
              "P6\n99999999999 99999999999\n255\nabc", "P6\n1 1\n256\nabcdef",
-             // The maximum runs on past the bytes that are read of the header.
-             "P6\n1 1\n" + std::string(4086, ' ') + "255\nabc"}) {
+             // The bytes read of the header end within the maximum, "25" of it, or just after it.
+             "P6\n1 1\n" + std::string(4087, ' ') + "255\nabc", "P6\n1 1\n" + std::string(4086, ' ') + "255\nabc"}) {
         EXPECT_FALSE(generate(pixmap)) << pixmap;
         EXPECT_FALSE(std::filesystem::exists("out.bin")) << pixmap;
     }
@@ -109,8 +109,10 @@ TEST_F(PaletteWriter, ReckonsTheHeaderLengthByKind) {
 
 TEST_F(PaletteWriter, RefusesAHeaderWhoseLastTokenMayRunOnPastTheBytesRead) {
     for (const std::string kind : {"P3", "P6"}) {
-        put("in.ppm", kind + "\n1 1\n" + std::string(4086, ' ') + "255\nabc");
-        EXPECT_FALSE(CSeriesPlusAndU().ReadHeader(L"in.ppm")) << kind;
+        for (const int blanks : {4086, 4087}) {
+            put("in.ppm", kind + "\n1 1\n" + std::string(blanks, ' ') + "255\nabc");
+            EXPECT_FALSE(CSeriesPlusAndU().ReadHeader(L"in.ppm")) << kind << " " << blanks;
+        }
     }
 }
 
