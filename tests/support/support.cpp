@@ -1,5 +1,6 @@
 #include "support/support.h"
 
+#include <malloc.h>
 #include <stdlib.h>
 #include <time.h>
 #include <unistd.h>
@@ -72,6 +73,13 @@ DescriptorLimit::DescriptorLimit(rlim_t limit) {
 DescriptorLimit::~DescriptorLimit() { setrlimit(RLIMIT_NOFILE, &m_previous); }
 
 void exitWithLittleMemory(const std::function<int()>& call) {
+#ifdef __GLIBC__
+    // The room left must not hang on what the process did before: each large block is mapped on its own and unmapped
+    // when freed, and the free top of the heap, which would count as used, is given back before the size is read.
+    mallopt(M_MMAP_THRESHOLD, 128 << 10);
+    mallopt(M_TOP_PAD, 0);
+    malloc_trim(0);
+#endif
     std::size_t pages = 0;
     std::ifstream("/proc/self/statm") >> pages;
     rlimit limit{};
