@@ -31,11 +31,9 @@ std::string acceptValueFor(const std::string& sKey) {
 /// A window size as a reply gives it: 8 to 15 in decimal without a leading zero, quoted or not.
 std::optional<int> readWindowBits(std::string_view value) {
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
-    if (value.empty() || value.size() > 2 || value.front() == '0') return std::nullopt;
-    if (!std::ranges::all_of(value, [](char unit) { return isDigit(unit); })) return std::nullopt;
-    const int nBits = toInt(value);
-    if (nBits < 8 || nBits > 15) return std::nullopt;
-    return nBits;
+    const std::optional<std::int64_t> nBits = value.starts_with('0') ? std::nullopt : parseByteCount(value);
+    if (!nBits || *nBits < 8 || *nBits > 15) return std::nullopt;
+    return static_cast<int>(*nBits);
 }
 
 constexpr bool isSemicolon(char unit) { return unit == ';'; }

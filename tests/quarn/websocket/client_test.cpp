@@ -1,6 +1,7 @@
 #include <chrono>
 #include <climits>
 #include <deque>
+#include <functional>
 #include <thread>
 
 #include "quarn/digest/sha.h"
@@ -273,8 +274,15 @@ std::string replyWithExtensions(const std::string& request, const std::string& e
     return replyTo(request, "Sec-WebSocket-Extensions: " + extensions + "\r\n");
 }
 
+using Reply = std::function<std::string(const std::string& request)>;
+
+Reply withExtensions(std::string extensions) {
+    return [extensions = std::move(extensions)](const std::string& request) {
+        return replyWithExtensions(request, extensions);
+    };
+}
+
 TEST_F(WebSocket, ABadReplyFailsTheConnectAndLeavesNothingBehind) {
-    using Reply = std::string (*)(const std::string& request);
     struct Case {
         bool bOfferDeflate;
         Reply reply;
@@ -283,53 +291,23 @@ TEST_F(WebSocket, ABadReplyFailsTheConnectAndLeavesNothingBehind) {
         {true, [](const std::string& request) { return replyTo(request, "", "200 OK"); }},
         {true, [](const std::string&) { return replyTo("Sec-WebSocket-Key: another"); }},
         {true, [](const std::string& request) { return replyTo(request, "no field\r\n"); }},
-        {true,
-         [](const std::string& request) {
-             return replyWithExtensions(request, "permessage-deflate; client_max_window_bits=\"7\"");
-         }},
+        {true, withExtensions("permessage-deflate; client_max_window_bits=\"7\"")},
         {true, [](const std::string&) { return std::string(kMiB, 'x'); }},
         // Parameters that a reply may not hold (RFC 7692, section 7.1).
-        {true,
-         [](const std::string& request) { return replyWithExtensions(request, "permessage-deflate; x_unknown=1"); }},
-        {true, [](const std::string& request) { return replyWithExtensions(request, "permessage-deflate;"); }},
-        {true,
-         [](const std::string& request) {
-             return replyWithExtensions(request,
-                                        "permessage-deflate; server_no_context_takeover; "
-                                        "Server_No_Context_Takeover");
-         }},
-        {true,
-         [](const std::string& request) {
-             return replyWithExtensions(request, "permessage-deflate; client_no_context_takeover=1");
-         }},
-        {true,
-         [](const std::string& request) {
-             return replyWithExtensions(request, "permessage-deflate; server_max_window_bits=99");
-         }},
-        {true,
-         [](const std::string& request) {
-             return replyWithExtensions(request, "permessage-deflate; server_max_window_bits");
-         }},
-        {true,
-         [](const std::string& request) {
-             return replyWithExtensions(request, "permessage-deflate; server_max_window_bits=010");
-         }},
-        {true,
-         [](const std::string& request) {
-             return replyWithExtensions(request, "permessage-deflate; client_max_window_bits");
-         }},
-        {true,
-         [](const std::string& request) {
-             return replyWithExtensions(request, "permessage-deflate; client_max_window_bits=12x");
-         }},
+        {true, withExtensions("permessage-deflate; x_unknown=1")},
+        {true, withExtensions("permessage-deflate;")},
+        {true, withExtensions("permessage-deflate; server_no_context_takeover; Server_No_Context_Takeover")},
+        {true, withExtensions("permessage-deflate; client_no_context_takeover=1")},
+        {true, withExtensions("permessage-deflate; server_max_window_bits=99")},
+        {true, withExtensions("permessage-deflate; server_max_window_bits")},
+        {true, withExtensions("permessage-deflate; server_max_window_bits=010")},
+        {true, withExtensions("permessage-deflate; client_max_window_bits")},
+        {true, withExtensions("permessage-deflate; client_max_window_bits=12x")},
         // Extensions that were not offered.
-        {false, [](const std::string& request) { return replyWithExtensions(request, "permessage-deflate"); }},
-        {true, [](const std::string& request) { return replyWithExtensions(request, "x-webkit-deflate-frame"); }},
-        {true, [](const std::string& request) { return replyWithExtensions(request, "permessage-deflate-x"); }},
-        {true,
-         [](const std::string& request) {
-             return replyWithExtensions(request, "permessage-deflate, permessage-deflate");
-         }},
+        {false, withExtensions("permessage-deflate")},
+        {true, withExtensions("x-webkit-deflate-frame")},
+        {true, withExtensions("permessage-deflate-x")},
+        {true, withExtensions("permessage-deflate, permessage-deflate")},
         // Every field counts, not the first alone.
         {true,
          [](const std::string& request) {
