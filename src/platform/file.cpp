@@ -125,15 +125,18 @@ std::wstring linkedPath(std::wstring_view path) {
     return error ? std::wstring(path) : fromNativePath(target.native());
 }
 
-unsigned permissionsOf(std::wstring_view path) {
+std::optional<Ownership> ownershipOf(std::wstring_view path) {
     struct stat status;
-    return ::stat(nativePath(path).c_str(), &status) == 0 ? status.st_mode & 0777 : 0;
+    if (::stat(nativePath(path).c_str(), &status) != 0) return std::nullopt;
+    return Ownership{.owner = status.st_uid, .group = status.st_gid, .permissions = status.st_mode & 07777u};
 }
 
-bool copyPermissions(std::wstring_view from, std::wstring_view to) {
-    struct stat status;
-    return ::stat(nativePath(from).c_str(), &status) == 0 &&
-           ::chmod(nativePath(to).c_str(), status.st_mode & 07777) == 0;
+bool giveOwnership(int fd, const Ownership& ownership) {
+    // Only a member of a group may give a file to it, and giving a file to its own owner changes nothing.
+    const bool groupGiven = ::fchown(fd, ownership.owner, ownership.group) == 0;
+    if (!groupGiven && ::fchown(fd, ownership.owner, static_cast<gid_t>(-1)) != 0) return false;
+    // Only now, for a new owner takes the set-id bits away.
+    return ::fchmod(fd, groupGiven ? ownership.permissions : withGroupAsOthers(ownership.permissions)) == 0;
 }
 
 std::optional<FileTimes> fileTimes(std::wstring_view path) {

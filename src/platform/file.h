@@ -68,10 +68,25 @@ bool isSameFile(std::wstring_view first, std::wstring_view second);
 bool canRead(std::wstring_view path);
 /// The path of what `path` leads to through its links, or `path` itself when it leads nowhere.
 std::wstring linkedPath(std::wstring_view path);
-/// The permission bits (0777) of a file, which `fileStatus` does not tell; 0 when they cannot be read.
-unsigned permissionsOf(std::wstring_view path);
-/// Gives the file `to` the permissions of the file `from`.
-bool copyPermissions(std::wstring_view from, std::wstring_view to);
+
+/// Whose a file is, and what it allows, which `fileStatus` does not tell.
+struct Ownership {
+    uid_t owner;
+    gid_t group;
+    unsigned permissions;  ///< The permission bits with the set-id and sticky bits (07777).
+};
+std::optional<Ownership> ownershipOf(std::wstring_view path);
+
+/// What `permissions` may allow in a group other than the one they were meant for: no more than others have, and
+/// neither set-id nor sticky bits.
+constexpr unsigned withGroupAsOthers(unsigned permissions) {
+    return (permissions & 0707) | (permissions & (permissions << 3) & 0070);
+}
+
+/// Gives the open file `fd` the owner and group of `ownership`, and then its permissions. Where the group may not be
+/// given, the file keeps its own and what `withGroupAsOthers` leaves. False, with the file as it was, when the owner
+/// may not be given: only root gives a file away.
+bool giveOwnership(int fd, const Ownership& ownership);
 
 struct FileTimes {
     /// `created` is the time of the last write where the file system keeps no other.

@@ -8,12 +8,11 @@
 
 namespace quarn::detail {
 
-Destination::Destination(const std::wstring& source, std::wstring path, Mode mode, unsigned permissions)
-    : m_path(std::move(path)) {
+Destination::Destination(const std::wstring& source, std::wstring path, Mode mode) : m_path(std::move(path)) {
     const bool replace = mode == Mode::Replace;
     if (platform::isSameFile(source, m_path)) return;
     if (!replace && !platform::makeParentFolders(m_path)) return;
-    m_file = platform::openFile(m_path, {.write = true, .truncate = replace, .permissions = permissions});
+    m_file = platform::openFile(m_path, {.write = true, .truncate = replace});
 
     // A device or a pipe holds no partial result, and is not ours to remove.
     const auto status = platform::fileStatus(m_file.get());
@@ -21,6 +20,9 @@ Destination::Destination(const std::wstring& source, std::wstring path, Mode mod
     // A source that was missing may have come into being just now, and would be read as empty.
     if (platform::isSameFile(source, m_path)) m_file.close();
 }
+
+Destination::Destination(std::wstring path, platform::Descriptor file)
+    : m_path(std::move(path)), m_file(std::move(file)), m_bRemove(static_cast<bool>(m_file)) {}
 
 Destination::~Destination() {
     m_file.close();

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "platform/descriptor.h"
-#include "platform/file.h"
 
 namespace quarn::detail {
 
@@ -15,10 +14,10 @@ public:
         Overwrite,  ///< The file is written from its start and stays whatever happens. A missing folder is made.
     };
 
-    /// Does not open a `path` that leads to the file `source`, which writing would destroy. A file that is created
-    /// allows `permissions`, less the umask.
-    Destination(const std::wstring& source, std::wstring path, Mode mode,
-                unsigned permissions = platform::kNewFilePermissions);
+    /// Does not open a `path` that leads to the file `source`, which writing would destroy.
+    Destination(const std::wstring& source, std::wstring path, Mode mode);
+    /// Takes `file`, which its caller created at `path`, and removes it again unless committed.
+    Destination(std::wstring path, platform::Descriptor file);
     Destination(const Destination&) = delete;
     Destination& operator=(const Destination&) = delete;
     ~Destination();

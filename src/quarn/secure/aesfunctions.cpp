@@ -59,6 +59,20 @@ int toBuffer(std::string& output, Produce produce) {
     return result;
 }
 
+/// The file that takes the place of `input` once it holds the whole result, which may be the input's plain text. So
+/// it is the input's owner's and allows no more than the input, from the moment it exists; closed when the caller
+/// may not give it that owner.
+Destination stagedFor(const std::wstring& input, const platform::StagedFile& staged) {
+    const auto ownership = platform::ownershipOf(input);
+    if (!ownership) return Destination(staged.path(), platform::Descriptor());
+    // Until it is in the input's group, the file is in the group of its maker.
+    platform::Descriptor file = platform::openFile(
+        staged.path(),
+        {.write = true, .fresh = true, .permissions = platform::withGroupAsOthers(ownership->permissions)});
+    if (file && !platform::giveOwnership(file.get(), *ownership)) file.close();
+    return Destination(staged.path(), std::move(file));
+}
+
 /// Makes the output file of what `produce` writes. Returns 0, -1 it does not open, -2 any other failure.
 template <class Produce>
 int toFile(const std::string& inputPath, const std::string& outputPath, Produce produce) {
@@ -70,11 +84,8 @@ int toFile(const std::string& inputPath, const std::string& outputPath, Produce 
     std::optional<platform::StagedFile> staged;
     if (hasInput && platform::isSameFile(input, output)) staged.emplace(platform::linkedPath(output));
 
-    // The staged file comes to hold what may be the input's plain text, so it never allows more than the input does.
-    Destination file =
-        staged ? Destination(L"", staged->path(), Destination::Mode::Replace, platform::permissionsOf(input))
-               : Destination(L"", output, Destination::Mode::Overwrite);
-    if (!file || (staged && !platform::copyPermissions(input, staged->path()))) return -1;
+    Destination file = staged ? stagedFor(input, *staged) : Destination(L"", output, Destination::Mode::Overwrite);
+    if (!file) return -1;
     if (!hasInput || produce([&](const char* data, int length) { return file.write(data, length); }) < 0) return -2;
     return file.commit() && (!staged || staged->commit()) ? 0 : -2;
 }

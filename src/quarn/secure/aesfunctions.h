@@ -21,9 +21,11 @@ int pvtAesFileToSink(const std::string& inputPath, const std::string& passPhrase
                      bool bEncrypt, FuncOnOutput funcOnOutput, int nKeyVersion, int nOption);
 
 /// The output file is created with its folder when missing, and stays after a failure. It may be the input file,
-/// which is then replaced only once the whole result has been written beside it, in a file that never allows more
-/// than the input does, and otherwise stays as it was.
-/// Returns 0, -1 it does not open, -2 any other failure.
+/// which is then replaced only once the whole result has been written beside it, and otherwise stays as it was. That
+/// result keeps the input's owner, group and permissions, and never allows more than the input does; where the caller
+/// may not give it the input's group, it is in the caller's, which it gives no more than the input gives others.
+/// Returns 0, -1 it does not open, or it is the input and the caller may not give the result the input's owner (as
+/// only the owner and root may), -2 any other failure.
 int pvtAesFile(const std::string& inputPath, const std::string& passPhrase, const std::string& salt, bool bEncrypt,
                const std::string& outputPath, int nKeyVersion, int nOption);
 

@@ -25,13 +25,17 @@ bool isEmptyGzipForm(std::string_view member) {
            member.substr(sizeof(GzipHeader)) == bytesOf(GzipTrailer(0, 0));
 }
 
+/// What a deflate into a string that gave nothing returns: unless zlib failed, what came out found no memory.
+int deflateFailure(const ZStream& stream) { return stream.hasFailed() ? -2 : -1; }
+
 }  // namespace
 
 int deflateString(const std::string& in, std::string& out, bool bSyncFlush, int windowBits) {
     ZStream stream(ZStream::kDeflate);
     if (!stream.open(windowBits)) return -1;
     auto deflated = stream.collect(in, bSyncFlush ? Z_SYNC_FLUSH : Z_FINISH);
-    if (!deflated || deflated->size() > INT_MAX) return -2;
+    if (!deflated) return deflateFailure(stream);
+    if (deflated->size() > INT_MAX) return -2;
     out = std::move(*deflated);
     return static_cast<int>(out.size());
 }
@@ -53,8 +57,7 @@ int gzipString(const std::string& in, std::string& out, int windowBits) {
         ZStream stream(ZStream::kDeflate);
         if (windowBits >= 0 || !stream.open(windowBits)) return -1;
         const auto deflated = stream.collect(in, Z_FINISH);
-        // Unless zlib failed, what came out found no memory.
-        if (!deflated) return stream.hasFailed() ? -2 : -1;
+        if (!deflated) return deflateFailure(stream);
         // The member is a second copy of the deflated bytes.
         try {
             member.reserve(kGzipFramingSize + deflated->size());

@@ -1,8 +1,15 @@
+#include <fcntl.h>
 #include <openssl/evp.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/fanotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 #include <memory>
+#include <optional>
+#include <thread>
 #include <vector>
 
 #include "quarn/secure/aescipher.h"
@@ -10,19 +17,9 @@
 #include "quarn/secure/pvtaes.h"
 #include "quarn/secure/rawaes.h"
 #include "support/failingclose.h"
+#include "support/otherusers.h"
 #include "support/recorder.h"
 #include "support/support.h"
-
-// Linked with `--wrap=chmod`: the permissions that each file had when they were about to change, which are those it
-// was created with when it is new.
-std::vector<mode_t> permissionsBeforeChmod;
-
-extern "C" int __real_chmod(const char* path, mode_t mode);
-extern "C" int __wrap_chmod(const char* path, mode_t mode) {
-    struct stat status {};
-    if (stat(path, &status) == 0) permissionsBeforeChmod.push_back(status.st_mode & 07777);
-    return __real_chmod(path, mode);
-}
 
 namespace {
 
@@ -61,6 +58,76 @@ AesCipher cipherWith(const std::string& key, const std::string& iv = kIv) {
 }
 
 int refuse(const char*, int) { return -1; }
+
+/// Holds each open of a file in a folder until `seen` has looked at it, so that a new file is seen as it was created.
+class OpenWatch {
+public:
+    using Seen = std::function<void(int fd, const std::filesystem::path& path)>;
+
+    OpenWatch(const std::filesystem::path& folder, Seen seen)
+        : m_watch(fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY)), m_stop(eventfd(0, EFD_CLOEXEC)) {
+        if (m_watch < 0 ||
+            fanotify_mark(m_watch, FAN_MARK_ADD, FAN_OPEN_PERM | FAN_EVENT_ON_CHILD, AT_FDCWD, folder.c_str()) != 0) {
+            return;
+        }
+        m_thread = std::thread([this, seen = std::move(seen)] { answer(seen); });
+    }
+    OpenWatch(const OpenWatch&) = delete;
+    OpenWatch& operator=(const OpenWatch&) = delete;
+    ~OpenWatch() {
+        if (m_thread.joinable()) {
+            eventfd_write(m_stop, 1);
+            m_thread.join();
+        }
+        close(m_stop);
+        if (m_watch >= 0) close(m_watch);
+    }
+
+    /// Whether the system lets this process watch.
+    explicit operator bool() const { return m_thread.joinable(); }
+
+private:
+    void answer(const Seen& seen) const {
+        for (;;) {
+            pollfd ready[] = {{.fd = m_watch, .events = POLLIN, .revents = 0},
+                              {.fd = m_stop, .events = POLLIN, .revents = 0}};
+            if (poll(ready, std::size(ready), -1) < 0) continue;
+            // Until the watch ends, an open that is not answered waits for ever.
+            if (ready[0].revents & POLLIN) {
+                answerEvents(seen);
+            } else if (ready[1].revents & POLLIN) {
+                return;
+            }
+        }
+    }
+
+    void answerEvents(const Seen& seen) const {
+        alignas(fanotify_event_metadata) char events[4096];
+        ssize_t length = read(m_watch, events, sizeof events);
+        for (auto* event = reinterpret_cast<fanotify_event_metadata*>(events); FAN_EVENT_OK(event, length);
+             event = FAN_EVENT_NEXT(event, length)) {
+            if (event->fd < 0) continue;
+            std::error_code error;
+            seen(event->fd, std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(event->fd), error));
+            const fanotify_response allow{.fd = event->fd, .response = FAN_ALLOW};
+            write(m_watch, &allow, sizeof allow);
+            close(event->fd);
+        }
+    }
+
+    int m_watch;
+    int m_stop;
+    std::thread m_thread;
+};
+
+/// The permission bits of what `fd` is, and its set-id and sticky bits.
+mode_t modeOf(int fd) {
+    struct stat status {};
+    fstat(fd, &status);
+    return status.st_mode & 07777;
+}
+
+bool isStaged(const std::filesystem::path& path) { return path.filename().string().starts_with('.'); }
 
 TEST(AesCipher, GivesThePublishedVectors) {
     const std::string fipsKey = fromHex("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f");
@@ -312,13 +379,77 @@ TEST_F(AesFiles, NeverLetOthersReadWhatTheyWriteInPlace) {
     put("file", noise(100));
     std::filesystem::permissions("file", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
                                              std::filesystem::perms::group_read);
-    permissionsBeforeChmod.clear();
+    std::optional<mode_t> created;
+    const OpenWatch watch(folder(), [&](int fd, const std::filesystem::path& path) {
+        if (isStaged(path) && !created) created = modeOf(fd);
+    });
+    if (!watch) GTEST_SKIP() << "this process may not watch what others open";
     const mode_t previousUmask = ::umask(0);
     const int result = rawAesFile("file", bytesOf(kKey), bytesOf(kIv), false, "file", 0);
     ::umask(previousUmask);
     EXPECT_EQ(result, 0);
-    EXPECT_THAT(permissionsBeforeChmod, testing::ElementsAre(0640U));
+    // Until it is in the input's group, its group has no more than the input gives others.
+    EXPECT_EQ(created, 0600U);
     EXPECT_EQ(support::outputOf("find . -mindepth 1 -printf '%M %p\\n'"), "-rw-r----- ./file\n");
+}
+
+TEST_F(AesFiles, GiveAModeToTheStagedFileAlone) {
+    put("file", noise(100));
+    put("other", "x");
+    std::filesystem::permissions("file", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                             std::filesystem::perms::group_read);
+    std::filesystem::permissions("other", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    // Someone who may write the folder puts a link to another file in the place of the staged file, once it is open.
+    const OpenWatch watch(folder(), [&](int, const std::filesystem::path& path) {
+        if (!isStaged(path)) return;
+        std::error_code error;
+        std::filesystem::rename(path, folder() / "staged", error);
+        std::filesystem::create_symlink("other", path, error);
+    });
+    if (!watch) GTEST_SKIP() << "this process may not watch what others open";
+    EXPECT_EQ(rawAesFile("file", bytesOf(kKey), bytesOf(kIv), false, "file", 0), 0);
+    EXPECT_EQ(support::outputOf("find . -mindepth 1 -printf '%M %p\\n' | sort -k 2"),
+              "lrwxrwxrwx ./file\n-rw------- ./other\n-rw-r----- ./staged\n");
+}
+
+TEST_F(AesFiles, KeepTheOwnerAndGroupOfWhatTheyConvertInPlace) {
+    if (!support::mayActAsOthers()) return;
+    using support::kFirstUser, support::kSecondUser, support::kSharedGroup;
+    const support::User root{0, 0}, firstUserAlone{kFirstUser.uid, kFirstUser.gid},
+        inFirstUsersGroup{kSecondUser.uid, kFirstUser.gid};
+    std::filesystem::permissions(folder(), std::filesystem::perms::all);
+    const std::string plain = noise(100), secret = opensslCfb(plain);
+    const struct {
+        support::User caller;
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+        int result;
+        std::string left;  ///< Owner, group, mode and name of all that the folder holds afterwards.
+        support::User keptOut;
+        int flags;  ///< What `keptOut` may not open the result for, as the input did not let it.
+    } cases[] = {
+        {root, kSecondUser.uid, kSecondUser.gid, 04700, 0, "40002:40002 4700 ./file\n", kFirstUser, O_RDONLY},
+        {kFirstUser, kFirstUser.uid, kSharedGroup, 02640, 0, "40001:40003 2640 ./file\n", inFirstUsersGroup, O_RDONLY},
+        // The caller is not in the group, so the group stays the caller's and is given what others were.
+        {kFirstUser, kFirstUser.uid, kSecondUser.gid, 02664, 0, "40001:40001 644 ./file\n", inFirstUsersGroup,
+         O_WRONLY},
+        // The caller may write the file but could not give it back to its owner.
+        {kFirstUser, kSecondUser.uid, kSharedGroup, 0660, -1, "40002:40003 660 ./file\n", firstUserAlone, O_RDONLY},
+    };
+    for (const auto& row : cases) {
+        put("file", secret);
+        ASSERT_EQ(chown("file", row.owner, row.group), 0);
+        ASSERT_EQ(chmod("file", row.mode), 0);
+        EXPECT_EQ(support::resultAs(row.caller,
+                                    [] { return rawAesFile("file", bytesOf(kKey), bytesOf(kIv), false, "file", 0); }),
+                  row.result)
+            << row.left;
+        EXPECT_EQ(support::outputOf("find . -mindepth 1 -printf '%U:%G %m %p\\n'"), row.left);
+        EXPECT_TRUE(contentOf("file") == (row.result == 0 ? plain : secret)) << row.left;
+        EXPECT_FALSE(support::opensAs(row.keptOut, "file", row.flags)) << row.left;
+        std::filesystem::remove("file");
+    }
 }
 
 TEST_F(AesFiles, TellWhichStepFailed) {

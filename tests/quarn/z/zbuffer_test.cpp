@@ -89,21 +89,23 @@ TEST_F(ZBuffer, AnOutputTooLargeForTheMemoryLeftFails) {
     const std::string raw = judges::python("zlib.compress(bytes(200 << 20), 9, -15)", "");
     const std::string plain = support::noise(30 << 20);
     std::string out;
-    const auto gzipWithLess = [&](std::size_t taken) {
-        mmap(nullptr, taken, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        return gzipString(plain, out, -15);
-    };
     const struct {
         std::function<int()> code;
         int status;
+        std::size_t taken = 0;  ///< Address space that the code may not use.
     } cases[] = {{[&] { return gunzipBuffer(member, out, -15); }, 3},
                  {[&] { return inflateBuffer(raw, out, false, -15); }, 3},
                  // Less 8 MiB, the limit leaves room to grow the 30 MiB that come out, held in 32 MiB, but not to
                  // copy them; less 40 MiB, not even to grow them.
-                 {[&] { return gzipWithLess(8 << 20); }, 1},
-                 {[&] { return gzipWithLess(40 << 20); }, 1}};
+                 {[&] { return gzipString(plain, out, -15); }, 1, 8 << 20},
+                 {[&] { return gzipString(plain, out, -15); }, 1, 40 << 20},
+                 {[&] { return deflateString(plain, out, false, -15); }, 1, 40 << 20}};
     for (const auto& row : cases) {
-        EXPECT_EXIT(support::exitWithLittleMemory(row.code), testing::ExitedWithCode(row.status), "") << row.status;
+        const auto code = [&] {
+            if (row.taken > 0) mmap(nullptr, row.taken, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            return row.code();
+        };
+        EXPECT_EXIT(support::exitWithLittleMemory(code), testing::ExitedWithCode(row.status), "") << row.status;
     }
 }
 
