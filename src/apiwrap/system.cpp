@@ -26,9 +26,10 @@ std::wstring CreateTempFile() {
     const std::wstring folder = platform::temporaryFolder();
     if (folder.empty() || folder.size() > kMaxTemporaryFolder) return {};
     const std::wstring prefix = folder + GetModuleName(nullptr).substr(0, 3);
+    // Every user may look into the temporary folder.
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::wstring path = prefix + platform::randomHexDigits(7) + L".tmp";
-        if (platform::openFile(path, {.write = true, .fresh = true})) return path;
+        if (platform::openFile(path, {.write = true, .fresh = true, .permissions = 0600})) return path;
         if (!platform::exists(path)) break;
     }
     return {};

@@ -23,16 +23,29 @@ struct _stat64 toRecord(const struct stat& native) {
 
 std::timespec toTimespec(const statx_timestamp& time) { return {time.tv_sec, time.tv_nsec}; }
 
+bool isOwnRegularFile(int fd) {
+    struct stat native;
+    return ::fstat(fd, &native) == 0 && S_ISREG(native.st_mode) && native.st_uid == ::geteuid();
+}
+
 }  // namespace
 
 Descriptor openFile(std::wstring_view path, OpenMode mode) {
     int flags = O_CLOEXEC | (!mode.write ? O_RDONLY : mode.read ? O_RDWR : O_WRONLY);
-    if (mode.write) flags |= O_CREAT | (mode.truncate ? O_TRUNC : 0) | (mode.fresh || mode.replace ? O_EXCL : 0);
+    if (mode.write && !mode.own) {
+        flags |= O_CREAT | (mode.truncate ? O_TRUNC : 0) | (mode.fresh || mode.replace ? O_EXCL : 0);
+    }
+    // A regular file takes no notice of O_NONBLOCK.
+    if (mode.own) flags |= O_NOFOLLOW | O_NONBLOCK;
     const std::string native = nativePath(path);
     // A folder stays, and then the exclusive open fails.
     if (mode.write && mode.replace) ::unlink(native.c_str());
     Descriptor file(TEMP_FAILURE_RETRY(::open(native.c_str(), flags, mode.permissions)));
     if (!file) return {};
+    if (mode.own && !isOwnRegularFile(file.get())) {
+        errno = EPERM;
+        return {};
+    }
     if (const auto status = fileStatus(file.get()); status && isFolder(*status)) {
         errno = EISDIR;
         return {};

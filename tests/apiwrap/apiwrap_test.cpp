@@ -1,11 +1,13 @@
 #include "apiwrap/apiwrap.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <ctime>
 
 #include "platform/resource.h"
 #include "support/namespaces.h"
+#include "support/otherusers.h"
 #include "support/support.h"
 
 PLATFORM_RESOURCE("TEXT", 7, VARNELT_SOURCE_DIR "/tests/apiwrap/CMakeLists.txt");
@@ -180,6 +182,19 @@ TEST_F(ApiWrapFiles, ModulesAndTemporaryFiles) {
     const ScopedVariable set("TEMP", "/é");
     EXPECT_EQ(GetTempEnv(value), 0);
     EXPECT_EQ(value, L"/é");
+}
+
+TEST_F(ApiWrapFiles, TemporaryFilesAreTheCallersAlone) {
+    if (!mayActAsOthers()) return;
+    fs::permissions(folder(), fs::perms::all | fs::perms::sticky_bit);
+    const ScopedVariable temporary("TMPDIR", folder().c_str());
+    const mode_t previousUmask = ::umask(0);
+    const std::wstring path = CreateTempFile();
+    ::umask(previousUmask);
+    const std::string name = narrow(GetFileName(path));
+    ASSERT_NE(name, "");
+    EXPECT_EQ(outputOf("stat -c '%A %u %g' " + name), "-rw------- 0 0\n");
+    EXPECT_FALSE(opensAs(kSecondUser, folder() / name, O_RDONLY));
 }
 
 TEST(ApiWrapSystem, GuidsAreRandom) {

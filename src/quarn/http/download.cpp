@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/file.h"
 #include "platform/folder.h"
 #include "platform/path.h"
 #include "quarn/digest/md5.h"
@@ -78,9 +79,10 @@ public:
     const CHttpHeader& reply() const { return m_reply; }
 
 private:
-    std::int64_t resumeOffset() const;
+    bool openPartial();
+    std::int64_t resumeOffset();
     int getFrom(std::int64_t offset);
-    bool partialHasFullSize() const;
+    bool partialHasFullSize(std::int64_t size) const;
     bool replyIsOtherVersion() const;
     void report(std::int64_t position) const;
     void dropPartial() const;
@@ -93,6 +95,7 @@ private:
     std::string m_eTag;
     std::optional<std::int64_t> m_total;
     std::string m_partial;
+    platform::Descriptor m_file;
 };
 
 int Download::configure(const UrlParams& params, const std::string& localInterface) {
@@ -132,19 +135,32 @@ int Download::inquire() {
 
 int Download::fetch() {
     sweepOtherVersions(detail::widePath(m_partial));
+    if (!openPartial()) return -8;
     const std::int64_t offset = resumeOffset();
+    if (offset < 0) return -8;
     if (offset == 0 || offset != m_total) return getFrom(offset);
     report(offset);
     return 0;
 }
 
-/// Drops a partial file that cannot be continued.
-std::int64_t Download::resumeOffset() const {
-    const std::int64_t size = getFileSize64(m_partial);
-    if (size <= 0) return 0;
-    if (!isCoded(m_reply) && size <= m_total.value_or(size)) return size;
+/// Anyone who knows the URL can work out the name of the partial file, so only a file of the caller's own is continued
+/// there. Anything else makes way for a fresh file, unless it cannot be removed.
+bool Download::openPartial() {
+    const std::wstring path = detail::widePath(m_partial);
+    m_file = platform::openFile(path, {.write = true, .own = true});
+    if (m_file) return true;
+    platform::removeTree(path);  // `replace` removes all else.
+    platform::makeParentFolders(path);
+    m_file = platform::openFile(path, {.write = true, .replace = true});
+    return static_cast<bool>(m_file);
+}
+
+/// Drops a partial file that cannot be continued. Returns -1 when no fresh one takes its place.
+std::int64_t Download::resumeOffset() {
+    const std::int64_t size = platform::seekFile(m_file.get(), 0, SEEK_END);
+    if (size <= 0 || (!isCoded(m_reply) && size <= m_total.value_or(size))) return size;
     dropPartial();
-    return 0;
+    return openPartial() ? 0 : -1;
 }
 
 int Download::getFrom(std::int64_t offset) {
@@ -153,11 +169,13 @@ int Download::getFrom(std::int64_t offset) {
         return -7;
     }
     m_reply.clear();
-    const int result = m_client.get(m_url, m_partial, m_reply, [this](std::int64_t position) {
+    const auto onProgress = [this](std::int64_t position) {
         if (replyIsOtherVersion()) return m_client.stop();
         report(position);
         return 0;
-    });
+    };
+    std::int64_t reached = offset;
+    const int result = detail::requestToOpenFile(m_client, kHttpGet, m_url, m_file.get(), reached, m_reply, onProgress);
 
     // A range that the server finds beyond the end, or ignores, would fail every later call too.
     const bool beyondEnd = statusOf(m_reply) == detail::kStatusRangeNotSatisfiable;
@@ -167,19 +185,21 @@ int Download::getFrom(std::int64_t offset) {
                                detail::firstByteOf(fieldValue(m_reply, "Content-Range")) != offset;
     // A coded body is of use only as a whole: its check comes last, and no plain bytes fit onto a part of it.
     const bool codedPart = carriesResource(m_reply) && isCoded(m_reply) && (offset > 0 || result < 0);
-    // The GET has created the partial file, and an empty one is of no use to the next call.
-    const bool nothingCame = result < 0 && getFileSize64(m_partial) == 0;
+    // An empty partial file is of no use to the next call.
+    const bool nothingCame = result < 0 && reached == 0;
     if (replyIsOtherVersion() || beyondEnd || rangeIgnored || partElsewhere || codedPart || nothingCame) {
         dropPartial();
         return -8;
     }
-    return result == 0 && (offset == 0 || partialHasFullSize()) ? 0 : -8;
+    const bool complete = result == 0 && (offset == 0 || partialHasFullSize(reached));
+    // The system may tell only at the close that written bytes are lost.
+    return m_file.close() && complete ? 0 : -8;
 }
 
 /// A server may answer an open-ended range with less than the rest. True when it has told no size.
-bool Download::partialHasFullSize() const {
+bool Download::partialHasFullSize(std::int64_t size) const {
     const auto total = m_total ? m_total : completeLength(m_reply);
-    return !total || getFileSize64(m_partial) == *total;
+    return !total || size == *total;
 }
 
 bool Download::replyIsOtherVersion() const {

@@ -30,6 +30,12 @@ FuncOnOutput reportingSink(Store store, std::int64_t& position, const FuncOnProg
 
 }  // namespace
 
+int detail::requestToOpenFile(CHttpExecutor& client, int nType, const std::string& sUrl, int fd, std::int64_t& position,
+                              CHttpHeader& response, const FuncOnProgress& funcOnProgress) {
+    const auto store = [fd](const char* data, int size) { return writeToFile(data, size, fd) == size; };
+    return client.execute(nType, sUrl, reportingSink(store, position, funcOnProgress), response);
+}
+
 int CHttpClientV1::requestToFile(int nType, const std::string& sUrl, const std::string& sPath, CHttpHeader& response,
                                  FuncOnProgress funcOnProgress) {
     std::int64_t start = 0, length = 0;
@@ -42,8 +48,7 @@ int CHttpClientV1::requestToFile(int nType, const std::string& sUrl, const std::
     if (opened < 0) return opened;
     platform::Descriptor file(fd);
 
-    const auto store = [fd](const char* data, int size) { return writeToFile(data, size, fd) == size; };
-    const int result = execute(nType, sUrl, reportingSink(store, position, funcOnProgress), response);
+    const int result = detail::requestToOpenFile(*this, nType, sUrl, fd, position, response, funcOnProgress);
     if (result < 0) return detail::handUp(result, kFileResultOffset);
 
     const bool reachedEnd = nType != kHttpHead && !bounded && !wasStopped();

@@ -46,4 +46,14 @@ public:
     int head(const std::string& sUrl, CHttpHeader& response);
 };
 
+namespace detail {
+
+/// Not part of the public interface. Runs a request of `client` whose body goes into the file open at `fd`, which stays
+/// open, from its present position on: `position` tells where that is, and then where the body has come to. Progress
+/// is reported as `requestToFile` reports it. Returns what `execute` does; a failed write is a refused piece.
+int requestToOpenFile(CHttpExecutor& client, int nType, const std::string& sUrl, int fd, std::int64_t& position,
+                      CHttpHeader& response, const FuncOnProgress& funcOnProgress);
+
+}  // namespace detail
+
 }  // namespace quarn

@@ -1,9 +1,14 @@
 #include "quarn/http/download.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
 #include <map>
 
 #include "quarn/http/fields.h"
 #include "quarn/http/peers.h"
+#include "support/otherusers.h"
 
 namespace quarn {
 namespace {
@@ -17,10 +22,20 @@ using testing::StartsWith;
 
 using Files = std::map<std::string, std::string>;
 
+/// The content of each file, and what each link leads to.
 Files filesIn(const fs::path& folder) {
     Files files;
-    for (const fs::path& path : fs::directory_iterator(folder)) files[path.filename()] = contentOf(path);
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        const fs::path& path = entry.path();
+        files[path.filename()] = entry.is_symlink()        ? "-> " + fs::read_symlink(path).string()
+                                 : entry.is_regular_file() ? contentOf(path)
+                                                           : "(neither file nor link)";
+    }
     return files;
+}
+
+void giveTo(const support::User& user, const fs::path& path) {
+    ASSERT_EQ(::chown(path.c_str(), user.uid, user.gid), 0) << path;
 }
 
 using DownloadFromAiohttp = WithAiohttp;
@@ -122,6 +137,65 @@ TEST_F(DownloadFile, JoinsOnlyBytesThatBelongTogether) {
         EXPECT_EQ(downloadFile(server.url(), "t", {}, ""), c.result) << c.name;
         EXPECT_EQ(filesIn("."), c.after) << c.name;
     }
+}
+
+TEST_F(DownloadFile, StartsAfreshInPlaceOfAnythingButItsOwnPartialFile) {
+    if (!support::mayActAsOthers()) return;
+    put("private", "secret");
+    fs::permissions("private", fs::perms::owner_read | fs::perms::owner_write);
+    const struct {
+        const char* name;
+        std::function<void()> plant;
+    } cases[] = {
+        {"a link to a private file", [] { fs::create_symlink("private", kPartial); }},
+        {"another user's file that looks like a part",
+         [] {
+             put(kPartial, "ab");
+             giveTo(support::kSecondUser, kPartial);
+         }},
+        {"a folder", [] { put(kPartial + "/inside", "kept?"); }},
+        {"a pipe", [] { ASSERT_EQ(::mkfifo(kPartial.c_str(), 0666), 0); }},
+    };
+    for (const auto& c : cases) {
+        c.plant();
+        // A range answered with the whole would fail.
+        const CannedServer server({kHead, kWhole});
+        EXPECT_EQ(downloadFile(server.url(), "t", {}, ""), 0) << c.name;
+        EXPECT_EQ(filesIn("."), (Files{{"private", "secret"}, {"t", "abcdef"}})) << c.name;
+        EXPECT_EQ(support::outputOf("stat -c '%n %A %u' private; stat -c '%n %u' t"), "private -rw------- 0\nt 0\n")
+            << c.name;
+        fs::remove_all(kPartial);
+        fs::remove("t");
+    }
+}
+
+TEST_F(DownloadFile, WritesNothingWhereAnotherUsersPartialFileCannotBeRemoved) {
+    if (!support::mayActAsOthers()) return;
+    fs::permissions(folder(), fs::perms::all | fs::perms::sticky_bit);
+    put(kPartial, "ab");
+    fs::permissions(kPartial, static_cast<fs::perms>(0666));
+    giveTo(support::kSecondUser, kPartial);
+    const std::string rest = replyWith("cdef", "Content-Range: bytes 2-5/6\r\n" + kTag, 206);
+    const CannedServer planted({kHead, rest});
+    const auto download = [](const CannedServer& server, const std::string& target) {
+        return support::resultAs(support::kFirstUser, [&] { return downloadFile(server.url(), target, {}, ""); });
+    };
+    EXPECT_EQ(download(planted, "t"), -8);
+    EXPECT_EQ(filesIn("."), (Files{{kPartial, "ab"}}));
+
+    // The caller's own part goes on as before.
+    const std::string ownPartial = "u" + kPartial.substr(1);
+    put(ownPartial, "ab");
+    giveTo(support::kFirstUser, ownPartial);
+    const CannedServer own({kHead, rest});
+    EXPECT_EQ(download(own, "u"), 0);
+    EXPECT_EQ(filesIn("."), (Files{{kPartial, "ab"}, {"u", "abcdef"}}));
+}
+
+TEST_F(DownloadFile, MakesTheFolderOfItsTarget) {
+    const CannedServer server({kHead, kWhole});
+    EXPECT_EQ(downloadFile(server.url(), "new/t", {}, ""), 0);
+    EXPECT_EQ(filesIn("new"), (Files{{"t", "abcdef"}}));
 }
 
 TEST_F(DownloadFile, NeedsASizeForProgressAndANameThatIsFree) {
