@@ -6,8 +6,6 @@
 #include <unistd.h>
 
 #include <climits>
-#include <cstdlib>
-#include <string_view>
 
 #include "support/support.h"
 
@@ -37,17 +35,11 @@ int runAs(const User& user, const std::function<int()>& call) {
     return result;
 }
 
-void refuse() {
-    const char* ci = std::getenv("CI");
-    if (ci && std::string_view(ci) == "true") FAIL() << "this process may not take other users' parts";
-    GTEST_SKIP() << "this process may not take other users' parts";
-}
-
 }  // namespace
 
 bool mayActAsOthers() {
     if (runAs(kFirstUser, [] { return 0; }) == 0) return true;
-    refuse();
+    skipOrFail("this process may not take other users' parts");
     return false;
 }
 

@@ -159,4 +159,10 @@ std::string outputOf(const std::string& command) {
 
 std::size_t openDescriptors() { return std::distance(fs::directory_iterator("/proc/self/fd"), {}); }
 
+void skipOrFail(const std::string& why) {
+    const char* ci = std::getenv("CI");
+    if (ci && std::string_view(ci) == "true") FAIL() << why;
+    GTEST_SKIP() << why;
+}
+
 }  // namespace support

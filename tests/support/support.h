@@ -112,4 +112,7 @@ std::string outputOf(const std::string& command);
 /// How many descriptors the process has open.
 std::size_t openDescriptors();
 
+/// Skips the current test for `why`, or fails it when the environment has CI=true, where nothing may be skipped.
+void skipOrFail(const std::string& why);
+
 }  // namespace support

@@ -1,15 +1,11 @@
 #include <fcntl.h>
 #include <openssl/evp.h>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <sys/fanotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "quarn/secure/aescipher.h"
@@ -17,6 +13,7 @@
 #include "quarn/secure/pvtaes.h"
 #include "quarn/secure/rawaes.h"
 #include "support/failingclose.h"
+#include "support/openwatch.h"
 #include "support/otherusers.h"
 #include "support/recorder.h"
 #include "support/support.h"
@@ -58,74 +55,6 @@ AesCipher cipherWith(const std::string& key, const std::string& iv = kIv) {
 }
 
 int refuse(const char*, int) { return -1; }
-
-/// Holds each open of a file in a folder until `seen` has looked at it, so that a new file is seen as it was created.
-class OpenWatch {
-public:
-    using Seen = std::function<void(int fd, const std::filesystem::path& path)>;
-
-    OpenWatch(const std::filesystem::path& folder, Seen seen)
-        : m_watch(fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY)), m_stop(eventfd(0, EFD_CLOEXEC)) {
-        if (m_watch < 0 ||
-            fanotify_mark(m_watch, FAN_MARK_ADD, FAN_OPEN_PERM | FAN_EVENT_ON_CHILD, AT_FDCWD, folder.c_str()) != 0) {
-            return;
-        }
-        m_thread = std::thread([this, seen = std::move(seen)] { answer(seen); });
-    }
-    OpenWatch(const OpenWatch&) = delete;
-    OpenWatch& operator=(const OpenWatch&) = delete;
-    ~OpenWatch() {
-        if (m_thread.joinable()) {
-            eventfd_write(m_stop, 1);
-            m_thread.join();
-        }
-        close(m_stop);
-        if (m_watch >= 0) close(m_watch);
-    }
-
-    /// Whether the system lets this process watch.
-    explicit operator bool() const { return m_thread.joinable(); }
-
-private:
-    void answer(const Seen& seen) const {
-        for (;;) {
-            pollfd ready[] = {{.fd = m_watch, .events = POLLIN, .revents = 0},
-                              {.fd = m_stop, .events = POLLIN, .revents = 0}};
-            if (poll(ready, std::size(ready), -1) < 0) continue;
-            // Until the watch ends, an open that is not answered waits for ever.
-            if (ready[0].revents & POLLIN) {
-                answerEvents(seen);
-            } else if (ready[1].revents & POLLIN) {
-                return;
-            }
-        }
-    }
-
-    void answerEvents(const Seen& seen) const {
-        alignas(fanotify_event_metadata) char events[4096];
-        ssize_t length = read(m_watch, events, sizeof events);
-        for (auto* event = reinterpret_cast<fanotify_event_metadata*>(events); FAN_EVENT_OK(event, length);
-             event = FAN_EVENT_NEXT(event, length)) {
-            if (event->fd < 0) continue;
-            std::error_code error;
-            seen(event->fd, std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(event->fd), error));
-            const fanotify_response allow{.fd = event->fd, .response = FAN_ALLOW};
-            write(m_watch, &allow, sizeof allow);
-            close(event->fd);
-        }
-    }
-
-    int m_watch;
-    int m_stop;
-    std::thread m_thread;
-};
-
-/// The permission bits of what `fd` is, and its set-id and sticky bits.
-mode_t modeOf(int fd) {
-    struct stat status {};
-    fstat(fd, &status);
-    return status.st_mode & 07777;
-}
 
 bool isStaged(const std::filesystem::path& path) { return path.filename().string().starts_with('.'); }
 
@@ -380,10 +309,10 @@ TEST_F(AesFiles, NeverLetOthersReadWhatTheyWriteInPlace) {
     std::filesystem::permissions("file", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
                                              std::filesystem::perms::group_read);
     std::optional<mode_t> created;
-    const OpenWatch watch(folder(), [&](int fd, const std::filesystem::path& path) {
-        if (isStaged(path) && !created) created = modeOf(fd);
+    const support::OpenWatch watch(folder(), [&](int fd, const std::filesystem::path& path) {
+        if (isStaged(path) && !created) created = support::modeOf(fd);
     });
-    if (!watch) GTEST_SKIP() << "this process may not watch what others open";
+    if (!support::mayWatch(watch)) return;
     const mode_t previousUmask = ::umask(0);
     const int result = rawAesFile("file", bytesOf(kKey), bytesOf(kIv), false, "file", 0);
     ::umask(previousUmask);
@@ -400,13 +329,13 @@ TEST_F(AesFiles, GiveAModeToTheStagedFileAlone) {
                                              std::filesystem::perms::group_read);
     std::filesystem::permissions("other", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     // Someone who may write the folder puts a link to another file in the place of the staged file, once it is open.
-    const OpenWatch watch(folder(), [&](int, const std::filesystem::path& path) {
+    const support::OpenWatch watch(folder(), [&](int, const std::filesystem::path& path) {
         if (!isStaged(path)) return;
         std::error_code error;
         std::filesystem::rename(path, folder() / "staged", error);
         std::filesystem::create_symlink("other", path, error);
     });
-    if (!watch) GTEST_SKIP() << "this process may not watch what others open";
+    if (!support::mayWatch(watch)) return;
     EXPECT_EQ(rawAesFile("file", bytesOf(kKey), bytesOf(kIv), false, "file", 0), 0);
     EXPECT_EQ(support::outputOf("find . -mindepth 1 -printf '%M %p\\n' | sort -k 2"),
               "lrwxrwxrwx ./file\n-rw------- ./other\n-rw-r----- ./staged\n");
