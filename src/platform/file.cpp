@@ -145,11 +145,24 @@ std::optional<Ownership> ownershipOf(std::wstring_view path) {
 }
 
 bool giveOwnership(int fd, const Ownership& ownership) {
-    // Only a member of a group may give a file to it, and giving a file to its own owner changes nothing.
-    const bool groupGiven = ::fchown(fd, ownership.owner, ownership.group) == 0;
-    if (!groupGiven && ::fchown(fd, ownership.owner, static_cast<gid_t>(-1)) != 0) return false;
-    // Only now, for a new owner takes the set-id bits away.
-    return ::fchmod(fd, groupGiven ? ownership.permissions : withGroupAsOthers(ownership.permissions)) == 0;
+    // Also for a descriptor opened with O_PATH, which a link can have.
+    const auto give = [fd](uid_t owner, gid_t group) { return ::fchownat(fd, "", owner, group, AT_EMPTY_PATH) == 0; };
+    unsigned permissions = ownership.permissions;
+    bool ownerGiven = true;
+    // Giving a file to the owner or group that it has changes nothing, so where both together fail, each is tried.
+    if (!give(ownership.owner, ownership.group)) {
+        if (!give(ownership.owner, static_cast<gid_t>(-1))) {
+            ownerGiven = false;
+            permissions &= ~S_ISUID;
+        }
+        if (!give(static_cast<uid_t>(-1), ownership.group)) {
+            permissions = withGroupAsOthers(permissions) | (permissions & (S_ISUID | S_ISVTX));
+        }
+    }
+    struct stat status;
+    if (::fstat(fd, &status) != 0) return false;
+    // A link has no permissions of its own. Only now, for a new owner takes the set-id bits away.
+    return (S_ISLNK(status.st_mode) || ::fchmod(fd, permissions) == 0) && ownerGiven;
 }
 
 std::optional<FileTimes> fileTimes(std::wstring_view path) {

@@ -86,9 +86,11 @@ constexpr unsigned withGroupAsOthers(unsigned permissions) {
     return (permissions & 0707) | (permissions & (permissions << 3) & 0070);
 }
 
-/// Gives the open file `fd` the owner and group of `ownership`, and then its permissions. Where the group may not be
-/// given, the file keeps its own and what `withGroupAsOthers` leaves. False, with the file as it was, when the owner
-/// may not be given: only root gives a file away.
+/// Gives the open file `fd` the owner and group of `ownership`, each where the system allows it: only root gives a
+/// file away, and only a member of a group gives a file to it. Then it sets the permissions, less the set-user-id bit
+/// where the owner was not given, and where the group was not given less the set-group-id bit and what the group
+/// may do beyond others. A link, opened with O_PATH and O_NOFOLLOW, has no permissions of its own to set. Returns
+/// whether the owner was given and the permissions set.
 bool giveOwnership(int fd, const Ownership& ownership);
 
 struct FileTimes {

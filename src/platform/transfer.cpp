@@ -18,6 +18,9 @@
 namespace platform {
 namespace {
 
+/// Whose copies are: the caller's, or for a move their sources' owner's and group's, where the system allows it.
+enum class Owners { caller, kept };
+
 bool isTaken(const std::wstring& path) { return exists(path) || isLink(path); }
 
 bool copyBytes(int from, int to) {
@@ -29,67 +32,108 @@ bool copyBytes(int from, int to) {
     }
 }
 
-/// As far as the file system of `to` keeps them.
-void copyAttributes(int from, int to) {
-    struct stat status;
-    if (::fstat(from, &status) != 0) return;
-    const timespec times[] = {status.st_atim, status.st_mtim};
-    ::futimens(to, times);
-    ::fchmod(to, (status.st_mode & 0777) | S_IRUSR);
+/// What a copy allows while it is written, in whatever group it is made: no more than its source, and what its maker
+/// needs to finish it.
+unsigned whileWritten(const struct stat& source, unsigned makersNeed) {
+    return withGroupAsOthers(source.st_mode) | makersNeed;
 }
 
-bool copyLink(const std::wstring& from, const std::wstring& to) {
+/// Gives the open copy `to` its source's permissions, and with `Owners::kept` also its owner and group, as far as
+/// the system and the file system of `to` allow them. A copy that the caller keeps, keeps no set-id or sticky bit.
+void giveAttributes(int to, const struct stat& source, Owners owners, unsigned makersNeed) {
+    const unsigned permissions = (source.st_mode & (owners == Owners::kept ? 07777 : 0777)) | makersNeed;
+    if (owners == Owners::kept) {
+        giveOwnership(to, {.owner = source.st_uid, .group = source.st_gid, .permissions = permissions});
+    } else {
+        ::fchmod(to, permissions);
+    }
+}
+
+bool copyFile(const std::wstring& from, const std::wstring& to, Owners owners) {
+    // Asked first, for a pipe would not open until someone writes into it.
+    const auto found = fileStatus(from);
+    if (!found || !isRegularFile(*found) || isSameFile(from, to)) return false;
+    const Descriptor source = openFile(from, {.read = true});
+    struct stat status;
+    if (!source || ::fstat(source.get(), &status) != 0) return false;
+
+    // The copy's owner may read it, which the staged file's commit needs.
+    constexpr unsigned kMakersNeed = S_IRUSR;
+    StagedFile staged(to);
+    Descriptor copy =
+        openFile(staged.path(), {.write = true, .fresh = true, .permissions = whileWritten(status, kMakersNeed)});
+    if (!copy || !copyBytes(source.get(), copy.get())) return false;
+    const timespec times[] = {status.st_atim, status.st_mtim};
+    ::futimens(copy.get(), times);
+    giveAttributes(copy.get(), status, owners, kMakersNeed);
+    return copy.close() && staged.commit();
+}
+
+bool copyLink(const std::wstring& from, const std::wstring& to, Owners owners) {
     if (isTaken(to) && !removeFile(to)) return false;
     std::error_code error;
     std::filesystem::copy_symlink(nativePath(from), nativePath(to), error);
-    return !error;
+    if (error) return false;
+    struct stat status;
+    if (owners == Owners::kept && ::lstat(nativePath(from).c_str(), &status) == 0) {
+        const Descriptor link(::open(nativePath(to).c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        if (link) giveOwnership(link.get(), {.owner = status.st_uid, .group = status.st_gid, .permissions = 0});
+    }
+    return true;
 }
 
-bool copyEntries(const std::wstring& from, const std::wstring& to, const std::wstring& source);
+bool copyEntries(const std::wstring& from, const std::wstring& to, const std::wstring& source, Owners owners);
+
+/// A folder that is there already keeps what it allows; one that is made ends as its source.
+bool copyFolder(const std::wstring& from, const std::wstring& to, const std::wstring& source, Owners owners) {
+    struct stat status;
+    if (isLink(to) || ::stat(nativePath(from).c_str(), &status) != 0) return false;
+    // Its maker writes its entries into it, even where its source does not let its owner do so.
+    constexpr unsigned kMakersNeed = S_IRWXU;
+    if (::mkdir(nativePath(to).c_str(), whileWritten(status, kMakersNeed)) != 0) {
+        return errno == EEXIST && copyEntries(from, to, source, owners);
+    }
+    const Descriptor made(::open(nativePath(to).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!made || !copyEntries(from, to, source, owners)) return false;
+    giveAttributes(made.get(), status, owners, 0);
+    return true;
+}
 
 /// `source` is what is being copied as a whole. Nothing is written into it, which would replace files not yet read.
-bool copyEntry(const std::wstring& from, const std::wstring& to, const std::wstring& source) {
-    if (isLink(from)) return copyLink(from, to);
-    if (!isFolder(from)) return copyFile(from, to);
-    return !isLink(to) && makeFolders(to) && copyEntries(from, to, source);
+bool copyEntry(const std::wstring& from, const std::wstring& to, const std::wstring& source, Owners owners) {
+    if (isLink(from)) return copyLink(from, to, owners);
+    if (!isFolder(from)) return copyFile(from, to, owners);
+    return copyFolder(from, to, source, owners);
 }
 
-bool copyEntries(const std::wstring& from, const std::wstring& to, const std::wstring& source) {
+bool copyEntries(const std::wstring& from, const std::wstring& to, const std::wstring& source, Owners owners) {
     const auto names = listFolder(from);
     if (!names || !isFolder(to) || isSameFile(to, source)) return false;
-    return std::ranges::all_of(
-        *names, [&](const std::wstring& name) { return copyEntry(from + L'\\' + name, to + L'\\' + name, source); });
+    return std::ranges::all_of(*names, [&](const std::wstring& name) {
+        return copyEntry(from + L'\\' + name, to + L'\\' + name, source, owners);
+    });
 }
 
 bool removeEntry(const std::wstring& path) { return isFolder(path) ? removeTree(path) : removeFile(path); }
 
 bool moveToAnotherDrive(const std::wstring& from, const std::wstring& to) {
     if (isFolder(to) || !isFolder(folderPrefix(withoutTrailingSeparators(to)) + L".")) return false;
-    if (copyEntry(from, to, from)) return removeEntry(from);
+    if (copyEntry(from, to, from, Owners::kept)) return removeEntry(from);
     removeTree(to);
     return false;
 }
 
 }  // namespace
 
-bool copyFile(const std::wstring& from, const std::wstring& to) {
-    const auto status = fileStatus(from);
-    if (!status || !isRegularFile(*status) || isSameFile(from, to)) return false;
-    const Descriptor source = openFile(from, {.read = true});
-    if (!source) return false;
-
-    StagedFile staged(to);
-    Descriptor copy = openFile(staged.path(), {.write = true, .fresh = true});
-    if (!copy || !copyBytes(source.get(), copy.get())) return false;
-    copyAttributes(source.get(), copy.get());
-    return copy.close() && staged.commit();
-}
+bool copyFile(const std::wstring& from, const std::wstring& to) { return copyFile(from, to, Owners::caller); }
 
 bool linkOrCopyFile(const std::wstring& from, const std::wstring& to) {
     return ::link(nativePath(from).c_str(), nativePath(to).c_str()) == 0 || copyFile(from, to);
 }
 
-bool copyFolderContents(const std::wstring& from, const std::wstring& to) { return copyEntries(from, to, from); }
+bool copyFolderContents(const std::wstring& from, const std::wstring& to) {
+    return copyEntries(from, to, from, Owners::caller);
+}
 
 bool moveWithoutReplace(const std::wstring& from, const std::wstring& to) {
     const std::string source = nativePath(from);

@@ -72,6 +72,21 @@ TEST_F(ApiWrapFiles, FoldersAreCopiedAndMoved) {
     EXPECT_EQ(allFiles(), "dst/b:other\ndst/sub/a:new\ngone/sub/a:new\nz/y/sub/a:new\n");
 }
 
+TEST_F(ApiWrapFiles, FoldersKeepWhatTheirSourcesAllow) {
+    const TempFolder otherDrive("/dev/shm");
+    put("src/sub/doc", "doc");
+    fs::create_directory("found");
+    outputOf("chmod 0700 src && chmod 0750 src/sub && chmod 0644 src/sub/doc && chmod 0711 found");
+    const std::string made = outputOf("mkdir made && stat -c %a made && rmdir made");
+    EXPECT_TRUE(CopyFolder(L"src", L"found", true) && CopyFolder(L"src", L"made", false));
+    EXPECT_TRUE(MoveFolder(L"src", withBackslashes(otherDrive.path() / "moved")));
+    // What CopyFolder finds or makes keeps what it allows; what it copies, and what a move makes, are as their sources.
+    EXPECT_EQ(outputOf("stat -c '%n %a' found found/sub made made/sub"),
+              "found 711\nfound/sub 750\nmade " + made.substr(0, made.size() - 1) + "\nmade/sub 750\n");
+    EXPECT_EQ(outputOf("cd " + otherDrive.path().string() + " && stat -c '%n %a' moved moved/sub moved/sub/doc"),
+              "moved 700\nmoved/sub 750\nmoved/sub/doc 644\n");
+}
+
 TEST_F(ApiWrapFiles, AFailedMoveKeepsTheOldDestination) {
     const TempFolder otherDrive("/dev/shm");
     put(otherDrive.path() / "src/a", "new");

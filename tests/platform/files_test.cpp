@@ -1,10 +1,15 @@
 #include <fcntl.h>
+#include <sys/stat.h>
+
+#include <optional>
 
 #include "platform/file.h"
 #include "platform/folder.h"
 #include "platform/path.h"
 #include "platform/stagedfile.h"
 #include "platform/transfer.h"
+#include "support/openwatch.h"
+#include "support/otherusers.h"
 #include "support/support.h"
 
 namespace platform {
@@ -16,6 +21,11 @@ using namespace support;
 using testing::ElementsAre;
 using testing::Optional;
 using Platform = InTempFolder;
+
+/// Mode, owner and group of `top` (with an empty name) and of each entry below it, links not followed.
+std::string treeStatus(const fs::path& top) {
+    return outputOf("find " + top.string() + " -printf '%P %m %U:%G\\n' | LC_ALL=C sort");
+}
 
 TEST_F(Platform, FullPathsAreFormedFromTheText) {
     const std::wstring here = withBackslashes(folder());
@@ -86,6 +96,113 @@ TEST_F(Platform, ACopyKeepsTheTimeAndNeverHarmsItsSource) {
     EXPECT_TRUE(contentOf("a") == noise(600000) && contentOf("b") == noise(600000));
     EXPECT_EQ(fs::last_write_time("b"), fs::last_write_time("a"));
     EXPECT_EQ(outputOf("ls -A"), "a\nb\n");
+}
+
+TEST_F(Platform, ACopyIsNeverOpenToMoreThanItsSource) {
+    fs::create_directory("d");
+    std::optional<unsigned> created;
+    const OpenWatch watch("d", [&](int fd, const fs::path&) {
+        if (!created) created = modeOf(fd);
+    });
+    if (!mayWatch(watch)) return;
+    const std::pair<unsigned, unsigned> cases[] = {// The source's mode, and its copy's, which its owner may read.
+                                                   {0600, 0600},
+                                                   {0640, 0640},
+                                                   {04755, 0755},
+                                                   {0664, 0664},
+                                                   {0200, 0600}};
+    for (const auto& [mode, copied] : cases) {
+        put("a", noise(1000));
+        ASSERT_EQ(chmod("a", mode), 0);
+        created.reset();
+        EXPECT_TRUE(copyFile(L"a", L"d\\b"));
+        // As it is written, its group may do no more than others, for it is in its maker's group.
+        ASSERT_TRUE(created);
+        EXPECT_EQ(*created & ~((copied & 0707) | (copied & (copied << 3) & 0070)), 0u) << std::oct << mode;
+        struct stat status {};
+        EXPECT_EQ(stat("d/b", &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, copied) << std::oct << mode;
+        EXPECT_EQ(contentOf("d/b"), noise(1000));
+        fs::remove("d/b");
+    }
+}
+
+TEST_F(Platform, MovesKeepOwnersAndBitsOnOneDriveAndAcrossDrives) {
+    if (!mayActAsOthers()) return;
+    const TempFolder sameDrive, otherDrive("/dev/shm");
+    for (const fs::path& there : {sameDrive.path(), otherDrive.path()}) chmod(there.c_str(), 0755);
+    const std::string first = std::to_string(kFirstUser.uid), second = std::to_string(kSecondUser.uid);
+    for (const fs::path& there : {sameDrive.path(), otherDrive.path()}) {
+        put("tree/private/doc", "doc");
+        put("tree/readonly/x", "x");
+        put("tree/shared/key", "key");
+        put("tree/run", "run");
+        fs::create_directory_symlink("private", "tree/link");
+        const std::string owners = "chown " + first + ":" + first + " tree/private tree/private/doc && ";
+        outputOf(owners + "chown " + first + ":" + std::to_string(kSharedGroup) + " tree tree/shared tree/run && " +
+                 "chown -h " + second + ":" + second + " tree/link tree/shared/key && chmod 0750 tree && " +
+                 "chmod 0700 tree/private && chmod 0644 tree/private/doc && chmod 0444 tree/readonly/x && " +
+                 "chmod 0500 tree/readonly && chmod 03775 tree/shared && chmod 0600 tree/shared/key && " +
+                 "chmod 04755 tree/run");
+        const std::string before = treeStatus("tree");
+        // The copy to another drive reads the document only where no one else may look.
+        std::optional<unsigned> folderAllowed;
+        const OpenWatch watch("tree/private", [&](int, const fs::path& path) {
+            struct stat status {};
+            if (path.filename() == "doc" && stat((there / "tree/private").c_str(), &status) == 0) {
+                folderAllowed = status.st_mode & 07777;
+            }
+        });
+        if (!mayWatch(watch)) return;
+        EXPECT_TRUE(moveWithoutReplace(L"tree", withBackslashes(there / "tree")));
+        EXPECT_EQ(treeStatus(there / "tree"), before) << there;
+        if (there == otherDrive.path()) {
+            EXPECT_THAT(folderAllowed, Optional(0700u));
+        }
+        EXPECT_TRUE(opensAs(kFirstUser, there / "tree/private/doc", O_RDONLY));
+        EXPECT_FALSE(opensAs(kSecondUser, there / "tree/private/doc", O_RDONLY));
+        EXPECT_TRUE(fs::is_empty("."));
+    }
+}
+
+TEST_F(Platform, WhatAMoveMayNotGiveAwayStaysTheCallersAndNoWider) {
+    if (!mayActAsOthers()) return;
+    const TempFolder otherDrive("/dev/shm");
+    for (const fs::path& home : {folder(), otherDrive.path()}) {
+        chmod(home.c_str(), 0755);
+        fs::create_directory(home / "home");
+        ASSERT_EQ(chown((home / "home").c_str(), kFirstUser.uid, kFirstUser.gid), 0);
+    }
+    put("home/tree/ours", "ours");
+    put("home/tree/strangers", "strangers");
+    put("home/tree/theirs", "theirs");
+    const std::string first = std::to_string(kFirstUser.uid);
+    outputOf("chown -R " + first + ":" + std::to_string(kSharedGroup) + " home/tree && chmod 0660 home/tree/ours && " +
+             "chmod 0755 home/tree && chown :" + std::to_string(kSecondUser.gid) +
+             " home/tree/theirs && chmod 0640 home/tree/theirs && chown " + std::to_string(kSecondUser.uid) +
+             " home/tree/strangers && chmod 0664 home/tree/strangers");
+    EXPECT_TRUE(opensAs(kSecondUser, "home/tree/theirs", O_RDONLY));
+
+    // Only the group that the caller is in may be kept: the stranger's file becomes the caller's.
+    const fs::path moved = otherDrive.path() / "home/tree";
+    EXPECT_EQ(resultAs(kFirstUser, [&] { return moveWithoutReplace(L"home\\tree", withBackslashes(moved)); }), 1);
+    const std::string shared = first + ":" + std::to_string(kSharedGroup);
+    EXPECT_EQ(treeStatus(moved), " 755 " + shared + "\nours 660 " + shared + "\nstrangers 664 " + shared +
+                                     "\ntheirs 600 " + first + ":" + first + "\n");
+    EXPECT_FALSE(opensAs(kSecondUser, moved / "theirs", O_RDONLY));
+}
+
+TEST_F(Platform, ACopyOfFoldersThatItsOwnerMayNotWriteIsWhole) {
+    if (!mayActAsOthers()) return;
+    chmod(folder().c_str(), 0755);
+    put("home/src/readonly/inner/x", "x");
+    put("home/src/private/doc", "doc");
+    fs::create_directory("home/copy");
+    outputOf("chown -R " + std::to_string(kFirstUser.uid) + ":" + std::to_string(kFirstUser.gid) +
+             " home && chmod 0755 home/src home/copy && chmod 0700 home/src/private && " +
+             "chmod 0500 home/src/readonly/inner home/src/readonly");
+    EXPECT_EQ(resultAs(kFirstUser, [] { return copyFolderContents(L"home\\src", L"home\\copy"); }), 1);
+    EXPECT_EQ(treeStatus("home/copy"), treeStatus("home/src"));
 }
 
 TEST_F(Platform, MovesWorkAlikeOnOneDriveAndAcrossDrives) {
