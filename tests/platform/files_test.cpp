@@ -1,7 +1,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <optional>
+#include <atomic>
 
 #include "platform/file.h"
 #include "platform/folder.h"
@@ -100,9 +100,10 @@ TEST_F(Platform, ACopyKeepsTheTimeAndNeverHarmsItsSource) {
 
 TEST_F(Platform, ACopyIsNeverOpenToMoreThanItsSource) {
     fs::create_directory("d");
-    std::optional<unsigned> created;
+    std::atomic<unsigned> created = kUnseen;
     const OpenWatch watch("d", [&](int fd, const fs::path&) {
-        if (!created) created = modeOf(fd);
+        unsigned unseen = kUnseen;
+        created.compare_exchange_strong(unseen, modeOf(fd));
     });
     if (!mayWatch(watch)) return;
     const std::pair<unsigned, unsigned> cases[] = {// The source's mode, and its copy's, which its owner may read.
@@ -114,11 +115,11 @@ TEST_F(Platform, ACopyIsNeverOpenToMoreThanItsSource) {
     for (const auto& [mode, copied] : cases) {
         put("a", noise(1000));
         ASSERT_EQ(chmod("a", mode), 0);
-        created.reset();
+        created = kUnseen;
         EXPECT_TRUE(copyFile(L"a", L"d\\b"));
         // As it is written, its group may do no more than others, for it is in its maker's group.
-        ASSERT_TRUE(created);
-        EXPECT_EQ(*created & ~((copied & 0707) | (copied & (copied << 3) & 0070)), 0u) << std::oct << mode;
+        ASSERT_NE(created, kUnseen);
+        EXPECT_EQ(created & ~((copied & 0707) | (copied & (copied << 3) & 0070)), 0u) << std::oct << mode;
         struct stat status {};
         EXPECT_EQ(stat("d/b", &status), 0);
         EXPECT_EQ(status.st_mode & 07777, copied) << std::oct << mode;
@@ -146,7 +147,7 @@ TEST_F(Platform, MovesKeepOwnersAndBitsOnOneDriveAndAcrossDrives) {
                  "chmod 04755 tree/run");
         const std::string before = treeStatus("tree");
         // The copy to another drive reads the document only where no one else may look.
-        std::optional<unsigned> folderAllowed;
+        std::atomic<unsigned> folderAllowed = kUnseen;
         const OpenWatch watch("tree/private", [&](int, const fs::path& path) {
             struct stat status {};
             if (path.filename() == "doc" && stat((there / "tree/private").c_str(), &status) == 0) {
@@ -157,7 +158,7 @@ TEST_F(Platform, MovesKeepOwnersAndBitsOnOneDriveAndAcrossDrives) {
         EXPECT_TRUE(moveWithoutReplace(L"tree", withBackslashes(there / "tree")));
         EXPECT_EQ(treeStatus(there / "tree"), before) << there;
         if (there == otherDrive.path()) {
-            EXPECT_THAT(folderAllowed, Optional(0700u));
+            EXPECT_EQ(folderAllowed, 0700u);
         }
         EXPECT_TRUE(opensAs(kFirstUser, there / "tree/private/doc", O_RDONLY));
         EXPECT_FALSE(opensAs(kSecondUser, there / "tree/private/doc", O_RDONLY));

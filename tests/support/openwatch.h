@@ -36,4 +36,8 @@ private:
 /// The permission bits of what `fd` is, and its set-id and sticky bits.
 unsigned modeOf(int fd);
 
+/// No mode: what a `std::atomic<unsigned>` that `seen` sets holds until the watch has seen an open. The watch holds
+/// an open until `seen` has returned, but only atomics let a thread sanitizer see that order.
+inline constexpr unsigned kUnseen = ~0U;
+
 }  // namespace support

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <climits>
 #include <memory>
 #include <optional>
@@ -308,9 +309,10 @@ TEST_F(AesFiles, NeverLetOthersReadWhatTheyWriteInPlace) {
     put("file", noise(100));
     std::filesystem::permissions("file", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
                                              std::filesystem::perms::group_read);
-    std::optional<mode_t> created;
+    std::atomic<unsigned> created = support::kUnseen;
     const support::OpenWatch watch(folder(), [&](int fd, const std::filesystem::path& path) {
-        if (isStaged(path) && !created) created = support::modeOf(fd);
+        unsigned unseen = support::kUnseen;
+        if (isStaged(path)) created.compare_exchange_strong(unseen, support::modeOf(fd));
     });
     if (!support::mayWatch(watch)) return;
     const mode_t previousUmask = ::umask(0);
