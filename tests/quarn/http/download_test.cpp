@@ -148,6 +148,7 @@ TEST_F(DownloadFile, StartsAfreshInPlaceOfAnythingButItsOwnPartialFile) {
         std::function<void()> plant;
     } cases[] = {
         {"a link to a private file", [] { fs::create_symlink("private", kPartial); }},
+        {"a link to this folder", [] { fs::create_directory_symlink(".", kPartial); }},
         {"another user's file that looks like a part",
          [] {
              put(kPartial, "ab");
