@@ -32,16 +32,21 @@ bool copyBytes(int from, int to) {
     }
 }
 
+/// The sticky bit of a folder, without which anyone who may write into it could remove what is not theirs.
+unsigned stickyFolderBit(const struct stat& source) { return S_ISDIR(source.st_mode) ? source.st_mode & S_ISVTX : 0; }
+
 /// What a copy allows while it is written, in whatever group it is made: no more than its source, and what its maker
 /// needs to finish it.
 unsigned whileWritten(const struct stat& source, unsigned makersNeed) {
-    return withGroupAsOthers(source.st_mode) | makersNeed;
+    return withGroupAsOthers(source.st_mode) | stickyFolderBit(source) | makersNeed;
 }
 
 /// Gives the open copy `to` its source's permissions, and with `Owners::kept` also its owner and group, as far as
-/// the system and the file system of `to` allow them. A copy that the caller keeps, keeps no set-id or sticky bit.
+/// the system and the file system of `to` allow them. A copy that the caller keeps, keeps no set-id bit.
 void giveAttributes(int to, const struct stat& source, Owners owners, unsigned makersNeed) {
-    const unsigned permissions = (source.st_mode & (owners == Owners::kept ? 07777 : 0777)) | makersNeed;
+    const unsigned sourceBits =
+        owners == Owners::kept ? source.st_mode & 07777 : (source.st_mode & 0777) | stickyFolderBit(source);
+    const unsigned permissions = sourceBits | makersNeed;
     if (owners == Owners::kept) {
         giveOwnership(to, {.owner = source.st_uid, .group = source.st_gid, .permissions = permissions});
     } else {

@@ -193,6 +193,35 @@ TEST_F(Platform, WhatAMoveMayNotGiveAwayStaysTheCallersAndNoWider) {
     EXPECT_FALSE(opensAs(kSecondUser, moved / "theirs", O_RDONLY));
 }
 
+TEST_F(Platform, AFolderThatAllMayWriteKeepsOthersFromRemovingWhatIsNotTheirs) {
+    const TempFolder otherDrive("/dev/shm");
+    const fs::path moved = otherDrive.path() / "tree";
+    const struct {
+        fs::path made;
+        std::function<bool()> transfer;
+    } cases[] = {{"copy/drop", [] { return copyFolderContents(L"tree", L"copy"); }},
+                 {moved / "drop", [&] { return moveWithoutReplace(L"tree", withBackslashes(moved)); }}};
+    for (const auto& row : cases) {
+        put("tree/drop/file", "x");
+        fs::create_directory("copy");
+        ASSERT_EQ(chmod("tree/drop", 01777), 0);
+        std::optional<unsigned> whileWritten;
+        const OpenWatch watch("tree/drop", [&](int, const fs::path& path) {
+            struct stat status {};
+            if (path.filename() == "file" && stat(row.made.c_str(), &status) == 0) whileWritten = status.st_mode;
+        });
+        if (!mayWatch(watch)) return;
+        const mode_t previousUmask = umask(0);
+        EXPECT_TRUE(row.transfer()) << row.made;
+        umask(previousUmask);
+        ASSERT_TRUE(whileWritten) << row.made;
+        EXPECT_TRUE(!(*whileWritten & S_IWOTH) || (*whileWritten & S_ISVTX)) << row.made << std::oct << *whileWritten;
+        EXPECT_EQ(outputOf("stat -c %a " + row.made.string()), "1777\n") << row.made;
+        fs::remove_all("tree");
+        fs::remove_all("copy");
+    }
+}
+
 TEST_F(Platform, ACopyOfFoldersThatItsOwnerMayNotWriteIsWhole) {
     if (!mayActAsOthers()) return;
     chmod(folder().c_str(), 0755);
