@@ -307,21 +307,28 @@ TEST_F(AesFiles, WorkInPlaceAndKeepTheInputWhenThatFails) {
 
 TEST_F(AesFiles, NeverLetOthersReadWhatTheyWriteInPlace) {
     put("file", noise(100));
-    std::filesystem::permissions("file", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
-                                             std::filesystem::perms::group_read);
     std::atomic<unsigned> created = support::kUnseen;
+    std::atomic<gid_t> createdIn = 0;
     const support::OpenWatch watch(folder(), [&](int fd, const std::filesystem::path& path) {
-        unsigned unseen = support::kUnseen;
-        if (isStaged(path)) created.compare_exchange_strong(unseen, support::modeOf(fd));
+        struct stat status {};
+        if (!isStaged(path) || created != support::kUnseen || fstat(fd, &status) != 0) return;
+        createdIn = status.st_gid;
+        created = status.st_mode & 07777;
     });
     if (!support::mayWatch(watch)) return;
+    // The input is in a group other than its maker's, which the staged file is in when it is created.
+    ASSERT_EQ(chown("file", static_cast<uid_t>(-1), support::kSharedGroup), 0);
+    ASSERT_EQ(chmod("file", 0640), 0);
     const mode_t previousUmask = ::umask(0);
     const int result = rawAesFile("file", bytesOf(kKey), bytesOf(kIv), false, "file", 0);
     ::umask(previousUmask);
     EXPECT_EQ(result, 0);
-    // Until it is in the input's group, its group has no more than the input gives others.
-    EXPECT_EQ(created, 0600U);
-    EXPECT_EQ(support::outputOf("find . -mindepth 1 -printf '%M %p\\n'"), "-rw-r----- ./file\n");
+    // From the moment it exists, its group may do no more than the input lets that group do.
+    ASSERT_NE(created, support::kUnseen);
+    const unsigned allowed = createdIn == support::kSharedGroup ? 0640 : 0600;
+    EXPECT_EQ(created & ~allowed, 0U) << std::oct << created << " in " << std::dec << createdIn;
+    EXPECT_EQ(support::outputOf("find . -mindepth 1 -printf '%M %G %p\\n'"),
+              "-rw-r----- " + std::to_string(support::kSharedGroup) + " ./file\n");
 }
 
 TEST_F(AesFiles, GiveAModeToTheStagedFileAlone) {
