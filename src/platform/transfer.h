@@ -5,7 +5,8 @@
 
 namespace platform {
 
-/// Copies a regular file with its permissions and time of writing, over an existing one but not over itself.
+/// Copies a regular file with its permissions, less the set-id bits and with its owner's read, and its time of
+/// writing, over an existing one but not over itself. The copy is the caller's.
 /// The folder of `to` must exist. A failure leaves `to` as it was.
 bool copyFile(const std::wstring& from, const std::wstring& to);
 
@@ -13,11 +14,15 @@ bool copyFile(const std::wstring& from, const std::wstring& to);
 bool linkOrCopyFile(const std::wstring& from, const std::wstring& to);
 
 /// Copies what the folder `from` holds into the folder `to`, over files of the same name. Links stay links.
-/// It stops at the first failure, and rather than write into `from`, which may lie inside `to`.
+/// It stops at the first failure, and rather than write into `from`, which may lie inside `to`. A folder that it
+/// makes ends with its source's permissions, one that is there already keeps its own; all it makes is the caller's.
 bool copyFolderContents(const std::wstring& from, const std::wstring& to);
 
 /// Moves a file or folder. It fails when `to` exists, which then stays as it was. When `from` cannot be removed after
-/// a whole copy to another drive, it fails with the copy at `to`; a copy that fails is removed again.
+/// a whole copy to another drive, it fails with the copy at `to`; a copy that fails is removed again. What is copied
+/// keeps all its permissions (a file also lets its owner read it), and its owner and group where the system lets the
+/// caller give them; what the caller may not give away is the caller's, without a set-user-id bit, and what may not be
+/// given its group gives the group it is in no more than others, without a set-group-id bit.
 bool moveWithoutReplace(const std::wstring& from, const std::wstring& to);
 
 /// Moves a file or folder, over an existing file.
