@@ -205,7 +205,7 @@ TEST_F(Platform, AFolderThatAllMayWriteKeepsOthersFromRemovingWhatIsNotTheirs) {
         put("tree/drop/file", "x");
         fs::create_directory("copy");
         ASSERT_EQ(chmod("tree/drop", 01777), 0);
-        std::optional<unsigned> whileWritten;
+        std::atomic<unsigned> whileWritten = kUnseen;
         const OpenWatch watch("tree/drop", [&](int, const fs::path& path) {
             struct stat status {};
             if (path.filename() == "file" && stat(row.made.c_str(), &status) == 0) whileWritten = status.st_mode;
@@ -214,8 +214,8 @@ TEST_F(Platform, AFolderThatAllMayWriteKeepsOthersFromRemovingWhatIsNotTheirs) {
         const mode_t previousUmask = umask(0);
         EXPECT_TRUE(row.transfer()) << row.made;
         umask(previousUmask);
-        ASSERT_TRUE(whileWritten) << row.made;
-        EXPECT_TRUE(!(*whileWritten & S_IWOTH) || (*whileWritten & S_ISVTX)) << row.made << std::oct << *whileWritten;
+        ASSERT_NE(whileWritten, kUnseen) << row.made;
+        EXPECT_TRUE(!(whileWritten & S_IWOTH) || (whileWritten & S_ISVTX)) << row.made << std::oct << whileWritten;
         EXPECT_EQ(outputOf("stat -c %a " + row.made.string()), "1777\n") << row.made;
         fs::remove_all("tree");
         fs::remove_all("copy");
