@@ -21,6 +21,9 @@ namespace {
 /// Whose copies are: the caller's, or for a move their sources' owner's and group's, where the system allows it.
 enum class Owners { caller, kept };
 
+/// Only a move keeps owners. It makes a tree that did not exist.
+constexpr bool isMove(Owners owners) { return owners == Owners::kept; }
+
 bool isTaken(const std::wstring& path) { return exists(path) || isLink(path); }
 
 bool copyBytes(int from, int to) {
@@ -89,14 +92,17 @@ bool copyLink(const std::wstring& from, const std::wstring& to, Owners owners) {
 
 bool copyEntries(const std::wstring& from, const std::wstring& to, const std::wstring& source, Owners owners);
 
-/// A folder that is there already keeps what it allows; one that is made ends as its source.
+/// A folder that is there already keeps what it allows; one that is made ends as its source. Only a copy fills a
+/// folder that it did not make.
 bool copyFolder(const std::wstring& from, const std::wstring& to, const std::wstring& source, Owners owners) {
     struct stat status;
     if (isLink(to) || ::stat(nativePath(from).c_str(), &status) != 0) return false;
-    // Its maker writes its entries into it, even where its source does not let its owner do so.
+    // Its maker writes its entries into it, even where its source does not let its owner do so, and until they are
+    // written no one else may add any.
     constexpr unsigned kMakersNeed = S_IRWXU;
-    if (::mkdir(nativePath(to).c_str(), whileWritten(status, kMakersNeed)) != 0) {
-        return errno == EEXIST && copyEntries(from, to, source, owners);
+    constexpr unsigned kOthersWrite = S_IWGRP | S_IWOTH;
+    if (::mkdir(nativePath(to).c_str(), whileWritten(status, kMakersNeed) & ~kOthersWrite) != 0) {
+        return errno == EEXIST && !isMove(owners) && copyEntries(from, to, source, owners);
     }
     const Descriptor made(::open(nativePath(to).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!made || !copyEntries(from, to, source, owners)) return false;

@@ -222,6 +222,40 @@ TEST_F(Platform, AFolderThatAllMayWriteKeepsOthersFromRemovingWhatIsNotTheirs) {
     }
 }
 
+TEST_F(Platform, AMoveNeverFillsAFolderThatAnotherUserMadeInItsWay) {
+    if (!mayActAsOthers()) return;
+    const TempFolder otherDrive("/dev/shm");
+    chmod(otherDrive.path().c_str(), 0755);
+    const fs::path moved = otherDrive.path() / "tree";
+    for (const char* name : {"a", "b", "c"}) put("tree/drop/"s + name + "/file", name);
+    outputOf(
+        "chown -R " + std::to_string(kFirstUser.uid) + ":" + std::to_string(kFirstUser.gid) +
+        " tree && chmod 0755 tree && chmod 01777 tree/drop && chmod 0700 tree/drop/? && chmod 0600 tree/drop/?/file");
+    const std::string before = treeStatus("tree");
+    // When the first private file is read, another user makes folders of the names still to come.
+    std::atomic<unsigned> madeInTheWay = kUnseen;
+    const OpenWatch watch("tree/drop/a", [&](int, const fs::path& path) {
+        if (path.filename() != "file") return;
+        madeInTheWay = resultAs(kSecondUser, [&] {
+            return (mkdir((moved / "drop/b").c_str(), 0777) == 0) + (mkdir((moved / "drop/c").c_str(), 0777) == 0);
+        });
+    });
+    if (!mayWatch(watch)) return;
+    const mode_t previousUmask = umask(0);
+    const bool result = moveWithoutReplace(L"tree", withBackslashes(moved));
+    umask(previousUmask);
+    ASSERT_NE(madeInTheWay, kUnseen);
+    // Either the move failed as any failed move does, or no one else could make a folder in its way.
+    if (result) {
+        EXPECT_EQ(treeStatus(moved), before);
+        for (const char* name : {"a", "b", "c"}) EXPECT_EQ(contentOf(moved / "drop" / name / "file"), name);
+        EXPECT_TRUE(fs::is_empty("."));
+    } else {
+        EXPECT_FALSE(fs::exists(moved));
+        EXPECT_EQ(treeStatus("tree"), before);
+    }
+}
+
 TEST_F(Platform, ACopyOfFoldersThatItsOwnerMayNotWriteIsWhole) {
     if (!mayActAsOthers()) return;
     chmod(folder().c_str(), 0755);
