@@ -54,11 +54,11 @@ bool MoveFolder(const std::wstring& src, const std::wstring& dst) {
     // A move can fail halfway, above all to another drive, so the old destination is only put aside until it is done.
     const std::wstring aside = platform::spareNameBeside(to);
     if (!IsDirectory(to) || !platform::moveWithoutReplace(to, aside)) return false;
-    const bool moved = platform::moveWithoutReplace(from, to);
-    // A failed move leaves something at `to` only when the copy is whole and the source could not be removed.
-    const bool replaced = moved || IsPathExists(to) || platform::isLink(to);
-    std::ignore = replaced ? DeleteFolder(aside) : platform::moveWithoutReplace(aside, to);
-    return moved;
+    const platform::MoveOutcome outcome = platform::moveToNewName(from, to);
+    // A whole copy takes the old destination's place also where its source could not be removed.
+    std::ignore =
+        outcome == platform::MoveOutcome::failed ? platform::moveWithoutReplace(aside, to) : DeleteFolder(aside);
+    return outcome == platform::MoveOutcome::moved;
 }
 
 }  // namespace ApiWrap

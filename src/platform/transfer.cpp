@@ -1,5 +1,6 @@
 #include "platform/transfer.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/file.h"
@@ -21,7 +26,7 @@ namespace {
 /// Whose copies are: the caller's, or for a move their sources' owner's and group's, where the system allows it.
 enum class Owners { caller, kept };
 
-/// Only a move keeps owners. It makes a tree that did not exist.
+/// Only a move keeps owners. It makes a tree that did not exist, and removes what it made when it fails.
 constexpr bool isMove(Owners owners) { return owners == Owners::kept; }
 
 bool isTaken(const std::wstring& path) { return exists(path) || isLink(path); }
@@ -92,6 +97,41 @@ bool copyLink(const std::wstring& from, const std::wstring& to, Owners owners) {
 
 bool copyEntries(const std::wstring& from, const std::wstring& to, const std::wstring& source, Owners owners);
 
+/// The names in the folder open as `folder`, as the system gives them.
+std::optional<std::vector<std::string>> namesIn(int folder) {
+    Descriptor readable(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const std::unique_ptr<DIR, int (*)(DIR*)> listing(readable ? ::fdopendir(readable.get()) : nullptr, &::closedir);
+    if (!listing) return std::nullopt;
+    readable.release();  // The listing closes it.
+    std::vector<std::string> names;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(listing.get());
+        if (!entry) break;
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
+    }
+    if (errno != 0) return std::nullopt;
+    return names;
+}
+
+/// Empties the folder open as `folder`, which a move made, with all that it holds. It gives the folder, through its
+/// descriptor, what its maker needs to empty it, whatever it allows, and then each folder in it, opened from its
+/// parent and never through a link.
+bool emptyMadeFolder(int folder) {
+    // A folder that its maker may not read opens only as a name, which fchmod does not take; the descriptor's entry
+    // under /proc leads to that very folder.
+    if (::chmod(("/proc/self/fd/" + std::to_string(folder)).c_str(), S_IRWXU) != 0) return false;
+    const auto names = namesIn(folder);
+    return names && std::ranges::all_of(*names, [folder](const std::string& name) {
+               struct stat status;
+               if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return false;
+               if (!S_ISDIR(status.st_mode)) return ::unlinkat(folder, name.c_str(), 0) == 0;
+               const Descriptor inner(::openat(folder, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+               return inner && emptyMadeFolder(inner.get()) && ::unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0;
+           });
+}
+
 /// A folder that is there already keeps what it allows; one that is made ends as its source. Only a copy fills a
 /// folder that it did not make.
 bool copyFolder(const std::wstring& from, const std::wstring& to, const std::wstring& source, Owners owners) {
@@ -101,13 +141,17 @@ bool copyFolder(const std::wstring& from, const std::wstring& to, const std::wst
     // written no one else may add any.
     constexpr unsigned kMakersNeed = S_IRWXU;
     constexpr unsigned kOthersWrite = S_IWGRP | S_IWOTH;
-    if (::mkdir(nativePath(to).c_str(), whileWritten(status, kMakersNeed) & ~kOthersWrite) != 0) {
+    const std::string target = nativePath(to);
+    if (::mkdir(target.c_str(), whileWritten(status, kMakersNeed) & ~kOthersWrite) != 0) {
         return errno == EEXIST && !isMove(owners) && copyEntries(from, to, source, owners);
     }
-    const Descriptor made(::open(nativePath(to).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!made || !copyEntries(from, to, source, owners)) return false;
-    giveAttributes(made.get(), status, owners, 0);
-    return true;
+    const Descriptor made(::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (made && copyEntries(from, to, source, owners)) {
+        giveAttributes(made.get(), status, owners, 0);
+        return true;
+    }
+    if (isMove(owners) && (!made || emptyMadeFolder(made.get()))) ::rmdir(target.c_str());
+    return false;
 }
 
 /// `source` is what is being copied as a whole. Nothing is written into it, which would replace files not yet read.
@@ -127,11 +171,16 @@ bool copyEntries(const std::wstring& from, const std::wstring& to, const std::ws
 
 bool removeEntry(const std::wstring& path) { return isFolder(path) ? removeTree(path) : removeFile(path); }
 
-bool moveToAnotherDrive(const std::wstring& from, const std::wstring& to) {
-    if (isFolder(to) || !isFolder(folderPrefix(withoutTrailingSeparators(to)) + L".")) return false;
-    if (copyEntry(from, to, from, Owners::kept)) return removeEntry(from);
-    removeTree(to);
-    return false;
+MoveOutcome moveToAnotherDrive(const std::wstring& from, const std::wstring& to) {
+    if (isFolder(to) || !isFolder(folderPrefix(withoutTrailingSeparators(to)) + L".")) return MoveOutcome::failed;
+    // What a copy that fails made is removed again where it was made.
+    if (!copyEntry(from, to, from, Owners::kept)) return MoveOutcome::failed;
+    return removeEntry(from) ? MoveOutcome::moved : MoveOutcome::copied;
+}
+
+MoveOutcome renameOrCopy(const std::wstring& from, const std::wstring& to) {
+    if (std::rename(nativePath(from).c_str(), nativePath(to).c_str()) == 0) return MoveOutcome::moved;
+    return errno == EXDEV ? moveToAnotherDrive(from, to) : MoveOutcome::failed;
 }
 
 }  // namespace
@@ -146,19 +195,23 @@ bool copyFolderContents(const std::wstring& from, const std::wstring& to) {
     return copyEntries(from, to, from, Owners::caller);
 }
 
-bool moveWithoutReplace(const std::wstring& from, const std::wstring& to) {
+MoveOutcome moveToNewName(const std::wstring& from, const std::wstring& to) {
     const std::string source = nativePath(from);
     const std::string target = nativePath(to);
-    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+        return MoveOutcome::moved;
+    }
     // Another drive, or a file system that cannot look and rename in one step.
-    return (errno == EXDEV || errno == EINVAL) && !isTaken(to) && moveAndReplace(from, to);
+    if ((errno != EXDEV && errno != EINVAL) || isTaken(to)) return MoveOutcome::failed;
+    return renameOrCopy(from, to);
+}
+
+bool moveWithoutReplace(const std::wstring& from, const std::wstring& to) {
+    return moveToNewName(from, to) == MoveOutcome::moved;
 }
 
 bool moveAndReplace(const std::wstring& from, const std::wstring& to) {
-    const std::string source = nativePath(from);
-    const std::string target = nativePath(to);
-    if (std::rename(source.c_str(), target.c_str()) == 0) return true;
-    return errno == EXDEV && moveToAnotherDrive(from, to);
+    return renameOrCopy(from, to) == MoveOutcome::moved;
 }
 
 }  // namespace platform

@@ -1,4 +1,5 @@
-// Copying and moving. A move to another drive is a copy followed by a removal.
+// Copying and moving. A move to another drive is a copy followed by a removal; it makes what did not exist, never
+// fills a folder that it did not make, and when it fails removes what it made, whatever that allows, and nothing else.
 #pragma once
 
 #include <string>
@@ -27,5 +28,17 @@ bool moveWithoutReplace(const std::wstring& from, const std::wstring& to);
 
 /// Moves a file or folder, over an existing file.
 bool moveAndReplace(const std::wstring& from, const std::wstring& to);
+
+/// What a move did.
+enum class MoveOutcome {
+    moved,
+    /// Copied whole to another drive, where `from` could not be removed, or not all of it.
+    copied,
+    /// Nothing is moved, and `to` is as it was.
+    failed,
+};
+
+/// Moves a file or folder as `moveWithoutReplace` does, and tells what it did.
+MoveOutcome moveToNewName(const std::wstring& from, const std::wstring& to);
 
 }  // namespace platform

@@ -32,6 +32,12 @@ std::vector<int> fieldsOf(const SYSTEMTIME& time) {
 /// Every file below the current folder with its content.
 std::string allFiles() { return outputOf("grep -r '' | LC_ALL=C sort"); }
 
+/// Mode, owner and group of `top` and of all below it, and the bytes of its files, links not followed.
+std::string treeOf(const fs::path& top) {
+    return outputOf("cd " + top.string() + " && find . -printf '%p %m %U:%G\\n' | LC_ALL=C sort && " +
+                    "grep -r -D skip '' . | LC_ALL=C sort");
+}
+
 TEST(ApiWrapText, Paths) {
     EXPECT_EQ(GetFileName(L"a\\b/c"), L"b/c");
     EXPECT_EQ(GetFileName(L"a/b/c"), L"c");
@@ -100,6 +106,53 @@ TEST_F(ApiWrapFiles, AFailedMoveKeepsTheOldDestination) {
     EXPECT_TRUE(MoveFolder(withBackslashes(otherDrive.path() / "src"), L"dst"));
     EXPECT_EQ(allFiles(), "dst/a:new\n");
     EXPECT_EQ(outputOf("find . " + otherDrive.path().string() + " -mindepth 1"), "./dst\n./dst/a\n");
+}
+
+TEST_F(ApiWrapFiles, AFailedMoveOfAUsersTreeLeavesTheOldDestinationAndNoPartOfItsCopy) {
+    if (!mayActAsOthers()) return;
+    const TempFolder otherDrive("/dev/shm");
+    const fs::path there = otherDrive.path() / "home";
+    const std::string user = std::to_string(kFirstUser.uid) + ":" + std::to_string(kFirstUser.gid);
+    const struct {
+        const char* source;   ///< Below home, with a folder that its owner may not write.
+        const char* failing;  ///< A command that makes, in the source, what cannot be copied.
+        const char* dst;      ///< Below the other drive's home, where dst stands.
+        bool copied;          ///< Whether the copy is whole, but its source cannot be removed.
+    } cases[] = {
+        {"src", "mkfifo later", "dst", false},
+        {"src", "touch later && chmod 0000 later", "dst", false},
+        {"src", "mkfifo later", "new", false},
+        // The call fails, and the whole copy takes the destination's place.
+        {"locked/src", "true", "dst", true},
+        {"locked/src", "true", "new", true},
+    };
+    for (const auto& row : cases) {
+        const fs::path source = fs::path("home") / row.source;
+        put(source / "docs/letter.txt", "letter");
+        put(source / "notes", "notes");
+        put(there / "dst/keep", "old");
+        for (const fs::path& home : {folder(), otherDrive.path()}) chmod(home.c_str(), 0755);
+        outputOf("cd " + source.string() + " && " + row.failing + " && cd " + folder().string() + " && chown -R " +
+                 user + " home " + there.string() + " && chmod 0500 " + (source / "docs").string() + " && chmod 0640 " +
+                 (there / "dst/keep").string());
+        // The source's folder, which its owner may not write, keeps the source from being removed.
+        if (row.copied) {
+            ASSERT_EQ(chmod(source.parent_path().c_str(), 0555), 0);
+        }
+        const std::string sourceBefore = treeOf(source), thereBefore = treeOf(there);
+        const std::wstring to = withBackslashes(there / row.dst);
+        EXPECT_EQ(resultAs(kFirstUser, [&] { return MoveFolder(withBackslashes(source), to); }), 0) << row.failing;
+        if (row.copied) {
+            EXPECT_EQ(treeOf(there / row.dst), sourceBefore) << row.dst;
+            EXPECT_EQ(outputOf("ls -A " + there.string()), std::string_view(row.dst) == "dst" ? "dst\n" : "dst\nnew\n")
+                << row.dst;
+        } else {
+            EXPECT_EQ(treeOf(there), thereBefore) << row.failing << " " << row.dst;
+            EXPECT_EQ(treeOf(source), sourceBefore) << row.failing << " " << row.dst;
+        }
+        fs::remove_all("home");
+        fs::remove_all(there);
+    }
 }
 
 TEST_F(ApiWrapFiles, AWholeCopyReplacesTheOldDestinationThoughItsSourceStays) {

@@ -256,6 +256,35 @@ TEST_F(Platform, AMoveNeverFillsAFolderThatAnotherUserMadeInItsWay) {
     }
 }
 
+TEST_F(Platform, AFailedMoveLeavesNoPartOfItsCopyWhateverItsFoldersAllow) {
+    if (!mayActAsOthers()) return;
+    const TempFolder otherDrive("/dev/shm");
+    for (const fs::path& home : {folder(), otherDrive.path()}) {
+        chmod(home.c_str(), 0755);
+        fs::create_directory(home / "home");
+        ASSERT_EQ(chown((home / "home").c_str(), kFirstUser.uid, kFirstUser.gid), 0);
+    }
+    // What the source holds after folders whose copies their owner may not write, or not even read, and that
+    // cannot be copied.
+    const std::string failingEntries[] = {"mkfifo home/tree/later",
+                                          "touch home/tree/later && chmod 0000 home/tree/later"};
+    for (const std::string& failing : failingEntries) {
+        put("home/tree/docs/letter.txt", "letter");
+        put("home/tree/group/note", "note");
+        outputOf(failing + " && chown -R " + std::to_string(kFirstUser.uid) + ":" + std::to_string(kFirstUser.gid) +
+                 " home/tree && chmod 0500 home/tree/docs && chown -R 0:" + std::to_string(kSharedGroup) +
+                 " home/tree/group && chmod 0040 home/tree/group/note && chmod 0050 home/tree/group");
+        const std::string before = treeStatus("home/tree");
+        const fs::path moved = otherDrive.path() / "home/tree";
+        EXPECT_EQ(resultAs(kFirstUser, [&] { return moveWithoutReplace(L"home\\tree", withBackslashes(moved)); }), 0)
+            << failing;
+        EXPECT_TRUE(fs::is_empty(otherDrive.path() / "home")) << failing;
+        EXPECT_EQ(treeStatus("home/tree"), before) << failing;
+        EXPECT_EQ(contentOf("home/tree/docs/letter.txt"), "letter") << failing;
+        fs::remove_all("home/tree");
+    }
+}
+
 TEST_F(Platform, ACopyOfFoldersThatItsOwnerMayNotWriteIsWhole) {
     if (!mayActAsOthers()) return;
     chmod(folder().c_str(), 0755);
