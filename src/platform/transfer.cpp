@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "platform/file.h"
@@ -71,7 +72,7 @@ bool copyFile(const std::wstring& from, const std::wstring& to, Owners owners) {
     const timespec times[] = {status.st_atim, status.st_mtim};
     ::futimens(copy.get(), times);
     giveAttributes(copy.get(), status, owners, kMakersNeed);
-    return copy.close() && staged.commit();
+    return staged.commit(std::move(copy));
 }
 
 bool copyLink(const std::wstring& from, const std::wstring& to, Owners owners) {

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <functional>
 
 #include "platform/file.h"
 #include "platform/folder.h"
@@ -84,6 +85,43 @@ TEST_F(Platform, AStagedFileReplacesItsTargetOnlyWhenCommitted) {
         }
         EXPECT_EQ(contentOf("d/target"), commit ? "new" : "old");
         EXPECT_EQ(outputOf("ls -A d"), "target\n");
+    }
+    // Written by name, the file is opened again, but never through a link nor to wait for a pipe's writer.
+    put("other", "other");
+    const std::function<void(const fs::path&)> inItsPlace[] = {
+        [](const fs::path& at) { fs::create_symlink(fs::absolute("other"), at); },
+        [](const fs::path& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); }};
+    for (const auto& place : inItsPlace) {
+        StagedFile staged(L"d\\target");
+        place(nativePath(staged.path()));
+        EXPECT_FALSE(staged.commit());
+        EXPECT_EQ(contentOf("d/target"), "new");
+        EXPECT_EQ(contentOf("other"), "other");
+    }
+}
+
+TEST_F(Platform, ACopyFailsWhenItsStagedFileIsNoLongerAtItsName) {
+    // Someone who may write the folder renames the copy as it is made and puts another file, or a link, in its place.
+    const std::function<void(const fs::path&)> inItsPlace[] = {
+        [](const fs::path& at) { fs::rename("stranger", at); },
+        [](const fs::path& at) { fs::create_symlink(fs::absolute("stranger"), at); }};
+    for (const auto& place : inItsPlace) {
+        put("a", "new");
+        put("d/b", "old");
+        put("stranger", "stranger");
+        std::atomic<bool> replaced = false;
+        const OpenWatch watch("d", [&](int, const fs::path& path) {
+            if (path.filename() == "b" || replaced.exchange(true)) return;
+            fs::rename(path, "taken");
+            place(path);
+        });
+        if (!mayWatch(watch)) return;
+        EXPECT_FALSE(copyFile(L"a", L"d\\b"));
+        ASSERT_TRUE(replaced);
+        EXPECT_EQ(contentOf("d/b"), "old");
+        // What stands at the staged name is not the copy's to remove.
+        EXPECT_EQ(outputOf("find d -mindepth 1 -printf '%f\\n' | grep -c '^[.].*[.]tmp$'"), "1\n");
+        fs::remove_all("d");
     }
 }
 
