@@ -144,12 +144,9 @@ TEST_F(Platform, ACopyIsNeverOpenToMoreThanItsSource) {
         created.compare_exchange_strong(unseen, modeOf(fd));
     });
     if (!mayWatch(watch)) return;
-    const std::pair<unsigned, unsigned> cases[] = {// The source's mode, and its copy's, which its owner may read.
-                                                   {0600, 0600},
-                                                   {0640, 0640},
-                                                   {04755, 0755},
-                                                   {0664, 0664},
-                                                   {0200, 0600}};
+    const std::pair<unsigned, unsigned> cases[] = {
+        // The source's mode, and its copy's.
+        {0600, 0600}, {0640, 0640}, {04755, 0755}, {0664, 0664}, {0200, 0200}, {0000, 0000}};
     for (const auto& [mode, copied] : cases) {
         put("a", noise(1000));
         ASSERT_EQ(chmod("a", mode), 0);
@@ -176,13 +173,15 @@ TEST_F(Platform, MovesKeepOwnersAndBitsOnOneDriveAndAcrossDrives) {
         put("tree/readonly/x", "x");
         put("tree/shared/key", "key");
         put("tree/run", "run");
+        put("tree/writeonly", "writeonly");
+        put("tree/closed", "closed");
         fs::create_directory_symlink("private", "tree/link");
         const std::string owners = "chown " + first + ":" + first + " tree/private tree/private/doc && ";
         outputOf(owners + "chown " + first + ":" + std::to_string(kSharedGroup) + " tree tree/shared tree/run && " +
                  "chown -h " + second + ":" + second + " tree/link tree/shared/key && chmod 0750 tree && " +
                  "chmod 0700 tree/private && chmod 0644 tree/private/doc && chmod 0444 tree/readonly/x && " +
                  "chmod 0500 tree/readonly && chmod 03775 tree/shared && chmod 0600 tree/shared/key && " +
-                 "chmod 04755 tree/run");
+                 "chmod 04755 tree/run && chmod 0200 tree/writeonly && chmod 0000 tree/closed");
         const std::string before = treeStatus("tree");
         // The copy to another drive reads the document only where no one else may look.
         std::atomic<unsigned> folderAllowed = kUnseen;
