@@ -23,11 +23,11 @@ public:
     const std::wstring& path() const { return m_path; }
     const std::wstring& target() const { return m_target; }
 
-    /// Flushes `file`, the staged file as it was written, closes it and renames it over the target. Fails when the
-    /// name no longer holds that file. False leaves the target as it was.
+    /// Flushes `file`, through which the staged file was written, closes it and renames the file over the target.
+    /// Fails when the name no longer holds that file. False leaves the target as it was.
     bool commit(Descriptor file);
-    /// `commit` of a file that its writer opened by name. Only a regular file at the name is taken, never one that a
-    /// link leads to, and a pipe there is not waited for.
+    /// `commit` of a file that its writer opened by name, and which the caller may read. Only a regular file at the
+    /// name is taken, never one that a link leads to, and a pipe there is not waited for.
     bool commit();
 
 private:
