@@ -2,13 +2,16 @@
 
 #include <string>
 
+#include "platform/descriptor.h"
+
 namespace platform {
 
 /// A hidden name in the folder of `target`, which nothing else uses.
 std::wstring spareNameBeside(const std::wstring& target);
 
 /// A file that is written under a spare name beside its target and takes the target's place in one step, so that
-/// the target is always whole: old or new. It is removed again unless committed.
+/// the target is always whole: old or new. It is removed again unless committed, or unless a commit finds that its
+/// name no longer holds the file written.
 class StagedFile {
 public:
     /// Only chooses the name; the caller creates the file.
@@ -20,12 +23,17 @@ public:
     const std::wstring& path() const { return m_path; }
     const std::wstring& target() const { return m_target; }
 
-    /// Flushes the file to disk and renames it over the target. False leaves the target as it was.
+    /// Flushes `file`, through which the staged file was written, closes it and renames the file over the target.
+    /// Fails when the name no longer holds that file. False leaves the target as it was.
+    bool commit(Descriptor file);
+    /// `commit` of a file that its writer opened by name, and which the caller may read. Only a regular file at the
+    /// name is taken, never one that a link leads to, and a pipe there is not waited for.
     bool commit();
 
 private:
     std::wstring m_target;
     std::wstring m_path;
+    bool m_bRemove = true;
 };
 
 }  // namespace platform

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/file.h"
@@ -70,16 +71,13 @@ bool copyFile(const std::wstring& from, const std::wstring& to, Owners owners) {
     struct stat status;
     if (!source || ::fstat(source.get(), &status) != 0) return false;
 
-    // The copy's owner may read it, which the staged file's commit needs.
-    constexpr unsigned kMakersNeed = S_IRUSR;
     StagedFile staged(to);
-    Descriptor copy =
-        openFile(staged.path(), {.write = true, .fresh = true, .permissions = whileWritten(status, kMakersNeed)});
+    Descriptor copy = openFile(staged.path(), {.write = true, .fresh = true, .permissions = whileWritten(status, 0)});
     if (!copy || !copyBytes(source.get(), copy.get())) return false;
     const timespec times[] = {status.st_atim, status.st_mtim};
     ::futimens(copy.get(), times);
-    giveAttributes(copy.get(), status, owners, kMakersNeed);
-    return copy.close() && staged.commit();
+    giveAttributes(copy.get(), status, owners, 0);
+    return staged.commit(std::move(copy));
 }
 
 bool copyLink(const std::wstring& from, const std::wstring& to, Owners owners) {

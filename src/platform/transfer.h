@@ -6,8 +6,8 @@
 
 namespace platform {
 
-/// Copies a regular file with its permissions, less the set-id bits and with its owner's read, and its time of
-/// writing, over an existing one but not over itself. The copy is the caller's.
+/// Copies a regular file with its permissions, less the set-id bits, and its time of writing, over an existing one
+/// but not over itself. The copy is the caller's.
 /// The folder of `to` must exist. A failure leaves `to` as it was.
 bool copyFile(const std::wstring& from, const std::wstring& to);
 
@@ -21,9 +21,9 @@ bool copyFolderContents(const std::wstring& from, const std::wstring& to);
 
 /// Moves a file or folder. It fails when `to` exists, which then stays as it was. When `from` cannot be removed after
 /// a whole copy to another drive, it fails with the copy at `to`; a copy that fails is removed again. What is copied
-/// keeps all its permissions (a file also lets its owner read it), and its owner and group where the system lets the
-/// caller give them; what the caller may not give away is the caller's, without a set-user-id bit, and what may not be
-/// given its group gives the group it is in no more than others, without a set-group-id bit.
+/// keeps all its permissions, and its owner and group where the system lets the caller give them; what the caller
+/// may not give away is the caller's, without a set-user-id bit, and what may not be given its group gives the group
+/// it is in no more than others, without a set-group-id bit.
 bool moveWithoutReplace(const std::wstring& from, const std::wstring& to);
 
 /// Moves a file or folder, over an existing file.

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <functional>
 
 #include "platform/file.h"
 #include "platform/folder.h"
@@ -85,6 +86,43 @@ TEST_F(Platform, AStagedFileReplacesItsTargetOnlyWhenCommitted) {
         EXPECT_EQ(contentOf("d/target"), commit ? "new" : "old");
         EXPECT_EQ(outputOf("ls -A d"), "target\n");
     }
+    // Written by name, the file is opened again, but never through a link nor to wait for a pipe's writer.
+    put("other", "other");
+    const std::function<void(const fs::path&)> inItsPlace[] = {
+        [](const fs::path& at) { fs::create_symlink(fs::absolute("other"), at); },
+        [](const fs::path& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); }};
+    for (const auto& place : inItsPlace) {
+        StagedFile staged(L"d\\target");
+        place(nativePath(staged.path()));
+        EXPECT_FALSE(staged.commit());
+        EXPECT_EQ(contentOf("d/target"), "new");
+        EXPECT_EQ(contentOf("other"), "other");
+    }
+}
+
+TEST_F(Platform, ACopyFailsWhenItsStagedFileIsNoLongerAtItsName) {
+    // Someone who may write the folder renames the copy as it is made and puts another file, or a link, in its place.
+    const std::function<void(const fs::path&)> inItsPlace[] = {
+        [](const fs::path& at) { fs::rename("stranger", at); },
+        [](const fs::path& at) { fs::create_symlink(fs::absolute("stranger"), at); }};
+    for (const auto& place : inItsPlace) {
+        put("a", "new");
+        put("d/b", "old");
+        put("stranger", "stranger");
+        std::atomic<bool> replaced = false;
+        const OpenWatch watch("d", [&](int, const fs::path& path) {
+            if (path.filename() == "b" || replaced.exchange(true)) return;
+            fs::rename(path, "taken");
+            place(path);
+        });
+        if (!mayWatch(watch)) return;
+        EXPECT_FALSE(copyFile(L"a", L"d\\b"));
+        ASSERT_TRUE(replaced);
+        EXPECT_EQ(contentOf("d/b"), "old");
+        // What stands at the staged name is not the copy's to remove.
+        EXPECT_EQ(outputOf("find d -mindepth 1 -printf '%f\\n' | grep -c '^[.].*[.]tmp$'"), "1\n");
+        fs::remove_all("d");
+    }
 }
 
 TEST_F(Platform, ACopyKeepsTheTimeAndNeverHarmsItsSource) {
@@ -106,12 +144,9 @@ TEST_F(Platform, ACopyIsNeverOpenToMoreThanItsSource) {
         created.compare_exchange_strong(unseen, modeOf(fd));
     });
     if (!mayWatch(watch)) return;
-    const std::pair<unsigned, unsigned> cases[] = {// The source's mode, and its copy's, which its owner may read.
-                                                   {0600, 0600},
-                                                   {0640, 0640},
-                                                   {04755, 0755},
-                                                   {0664, 0664},
-                                                   {0200, 0600}};
+    const std::pair<unsigned, unsigned> cases[] = {
+        // The source's mode, and its copy's.
+        {0600, 0600}, {0640, 0640}, {04755, 0755}, {0664, 0664}, {0200, 0200}, {0000, 0000}};
     for (const auto& [mode, copied] : cases) {
         put("a", noise(1000));
         ASSERT_EQ(chmod("a", mode), 0);
@@ -138,13 +173,15 @@ TEST_F(Platform, MovesKeepOwnersAndBitsOnOneDriveAndAcrossDrives) {
         put("tree/readonly/x", "x");
         put("tree/shared/key", "key");
         put("tree/run", "run");
+        put("tree/writeonly", "writeonly");
+        put("tree/closed", "closed");
         fs::create_directory_symlink("private", "tree/link");
         const std::string owners = "chown " + first + ":" + first + " tree/private tree/private/doc && ";
         outputOf(owners + "chown " + first + ":" + std::to_string(kSharedGroup) + " tree tree/shared tree/run && " +
                  "chown -h " + second + ":" + second + " tree/link tree/shared/key && chmod 0750 tree && " +
                  "chmod 0700 tree/private && chmod 0644 tree/private/doc && chmod 0444 tree/readonly/x && " +
                  "chmod 0500 tree/readonly && chmod 03775 tree/shared && chmod 0600 tree/shared/key && " +
-                 "chmod 04755 tree/run");
+                 "chmod 04755 tree/run && chmod 0200 tree/writeonly && chmod 0000 tree/closed");
         const std::string before = treeStatus("tree");
         // The copy to another drive reads the document only where no one else may look.
         std::atomic<unsigned> folderAllowed = kUnseen;

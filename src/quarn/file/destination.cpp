@@ -42,4 +42,10 @@ bool Destination::commit() {
     return true;
 }
 
+bool Destination::commit(platform::StagedFile& staged) {
+    // Only the staged file knows whether its name still holds what was written, and so whether to remove it.
+    m_bRemove = false;
+    return platform::cutTail(m_file.get(), m_llWritten) && staged.commit(std::move(m_file));
+}
+
 }  // namespace quarn::detail

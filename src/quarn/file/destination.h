@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/descriptor.h"
+#include "platform/stagedfile.h"
 
 namespace quarn::detail {
 
@@ -30,6 +31,10 @@ public:
 
     /// Cuts the file to what was written, and closes it. False when data may have been lost.
     bool commit();
+    /// Cuts the file to what was written, and has `staged`, whose file it is, take its target's place with it; what
+    /// stands at its name is then for `staged` to remove. False when data may have been lost or the target was not
+    /// replaced.
+    bool commit(platform::StagedFile& staged);
 
 private:
     std::wstring m_path;

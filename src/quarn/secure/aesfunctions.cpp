@@ -87,7 +87,7 @@ int toFile(const std::string& inputPath, const std::string& outputPath, Produce 
     Destination file = staged ? stagedFor(input, *staged) : Destination(L"", output, Destination::Mode::Overwrite);
     if (!file) return -1;
     if (!hasInput || produce([&](const char* data, int length) { return file.write(data, length); }) < 0) return -2;
-    return file.commit() && (!staged || staged->commit()) ? 0 : -2;
+    return (staged ? file.commit(*staged) : file.commit()) ? 0 : -2;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <openssl/evp.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/descriptor.h"
 #include "quarn/secure/aescipher.h"
 #include "quarn/secure/aesfunctions.h"
 #include "quarn/secure/pvtaes.h"
@@ -349,6 +351,37 @@ TEST_F(AesFiles, GiveAModeToTheStagedFileAlone) {
     // Whether the call then goes on or fails is not at stake: only that no mode is set through the link.
     std::ignore = rawAesFile("file", bytesOf(kKey), bytesOf(kIv), false, "file", 0);
     EXPECT_EQ(support::outputOf("stat -c '%A %n' other staged"), "-rw------- other\n-rw-r----- staged\n");
+}
+
+TEST_F(AesFiles, FailInPlaceWhenTheStagedNameNoLongerHoldsTheStagedFile) {
+    if (!support::mayActAsOthers()) return;
+    using support::kFirstUser;
+    ASSERT_EQ(chmod(folder().c_str(), 01777), 0);
+    const std::string secret = opensslCfb(noise(100));
+    put("file", secret);
+    ASSERT_EQ(chown("file", kFirstUser.uid, kFirstUser.gid), 0);
+    ASSERT_EQ(chmod("file", 0600), 0);
+    // The open watch is not told when a pipe is opened; this one is.
+    const platform::Descriptor pipeOpens(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    ASSERT_TRUE(pipeOpens);
+    // The staged file is the input's owner's, who may rename it in a sticky folder and put a pipe in its place.
+    std::atomic<bool> swapped = false;
+    const support::OpenWatch watch(folder(), [&](int, const std::filesystem::path& path) {
+        if (!isStaged(path) || swapped.exchange(true)) return;
+        std::filesystem::rename(path, folder() / "taken");
+        ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        ASSERT_EQ(lchown(path.c_str(), kFirstUser.uid, kFirstUser.gid), 0);
+        ASSERT_GE(inotify_add_watch(pipeOpens.get(), path.c_str(), IN_OPEN), 0);
+    });
+    if (!support::mayWatch(watch)) return;
+    EXPECT_EQ(rawAesFile("file", bytesOf(kKey), bytesOf(kIv), false, "file", 0), -2);
+    ASSERT_TRUE(swapped);
+    alignas(inotify_event) char event[sizeof(inotify_event) + NAME_MAX + 1];
+    EXPECT_LT(read(pipeOpens.get(), event, sizeof event), 0) << "the pipe was opened";
+    EXPECT_TRUE(contentOf("file") == secret);
+    // What stands at the staged name is not the call's to remove.
+    EXPECT_EQ(support::outputOf("find . -mindepth 1 -printf '%y %U %m %f\\n' | sed 's/ [.].*[.]tmp$/ staged/' | sort"),
+              "f 40001 600 file\nf 40001 600 taken\np 40001 600 staged\n");
 }
 
 TEST_F(AesFiles, KeepTheOwnerAndGroupOfWhatTheyConvertInPlace) {
