@@ -52,10 +52,9 @@ unsigned whileWritten(const struct stat& source, unsigned makersNeed) {
 
 /// Gives the open copy `to` its source's permissions, and with `Owners::kept` also its owner and group, as far as
 /// the system and the file system of `to` allow them. A copy that the caller keeps, keeps no set-id bit.
-void giveAttributes(int to, const struct stat& source, Owners owners, unsigned makersNeed) {
-    const unsigned sourceBits =
+void giveAttributes(int to, const struct stat& source, Owners owners) {
+    const unsigned permissions =
         owners == Owners::kept ? source.st_mode & 07777 : (source.st_mode & 0777) | stickyFolderBit(source);
-    const unsigned permissions = sourceBits | makersNeed;
     if (owners == Owners::kept) {
         giveOwnership(to, {.owner = source.st_uid, .group = source.st_gid, .permissions = permissions});
     } else {
@@ -76,7 +75,7 @@ bool copyFile(const std::wstring& from, const std::wstring& to, Owners owners) {
     if (!copy || !copyBytes(source.get(), copy.get())) return false;
     const timespec times[] = {status.st_atim, status.st_mtim};
     ::futimens(copy.get(), times);
-    giveAttributes(copy.get(), status, owners, 0);
+    giveAttributes(copy.get(), status, owners);
     return staged.commit(std::move(copy));
 }
 
@@ -145,7 +144,7 @@ bool copyFolder(const std::wstring& from, const std::wstring& to, const std::wst
     }
     const Descriptor made(::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (made && copyEntries(from, to, source, owners)) {
-        giveAttributes(made.get(), status, owners, 0);
+        giveAttributes(made.get(), status, owners);
         return true;
     }
     if (isMove(owners) && (!made || emptyMadeFolder(made.get()))) ::rmdir(target.c_str());
