@@ -144,12 +144,13 @@ int Download::fetch() {
 }
 
 /// Anyone who knows the URL can work out the name of the partial file, so only a file of the caller's own is continued
-/// there. Anything else makes way for a fresh file, unless it cannot be removed.
+/// there. Anything else makes way for a fresh file where it holds nothing of anyone's: a file or a link at that name,
+/// or an empty folder.
 bool Download::openPartial() {
     const std::wstring path = detail::widePath(m_partial);
     m_file = platform::openFile(path, {.write = true, .own = true});
     if (m_file) return true;
-    platform::removeTree(path);  // `replace` removes all else.
+    platform::removeEmptyFolder(path);  // `replace` removes a file or a link.
     platform::makeParentFolders(path);
     m_file = platform::openFile(path, {.write = true, .replace = true});
     return static_cast<bool>(m_file);
