@@ -23,9 +23,9 @@ struct _stat64 toRecord(const struct stat& native) {
 
 std::timespec toTimespec(const statx_timestamp& time) { return {time.tv_sec, time.tv_nsec}; }
 
-bool isOwnRegularFile(int fd) {
-    struct stat native;
-    return ::fstat(fd, &native) == 0 && S_ISREG(native.st_mode) && native.st_uid == ::geteuid();
+/// Another name could be anyone's way to the caller's data.
+bool isOwnFileOfOneName(const struct stat& native) {
+    return S_ISREG(native.st_mode) && native.st_uid == ::geteuid() && native.st_nlink == 1;
 }
 
 }  // namespace
@@ -42,9 +42,13 @@ Descriptor openFile(std::wstring_view path, OpenMode mode) {
     if (mode.write && mode.replace) ::unlink(native.c_str());
     Descriptor file(TEMP_FAILURE_RETRY(::open(native.c_str(), flags, mode.permissions)));
     if (!file) return {};
-    if (mode.own && !isOwnRegularFile(file.get())) {
-        errno = EPERM;
-        return {};
+    if (mode.own) {
+        struct stat native;
+        if (::fstat(file.get(), &native) != 0) return {};
+        if (!isOwnFileOfOneName(native)) {
+            errno = EPERM;
+            return {};
+        }
     }
     if (const auto status = fileStatus(file.get()); status && isFolder(*status)) {
         errno = EISDIR;

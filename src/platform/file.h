@@ -25,8 +25,9 @@ struct OpenMode {
     /// With `write`: first removes a file or a link of that name, never a folder, and then creates the file as
     /// `fresh` does. So the file is never one that a link leads to, even a link that appears in between.
     bool replace = false;
-    /// Opens only a regular file of the caller's that is there already, never through a link, and without waiting
-    /// for the other end of a pipe; neither creates nor empties one. Anything else gives no descriptor.
+    /// Opens only a regular file of the caller's that is there already and has no other name, never through a link,
+    /// and without waiting for the other end of a pipe; neither creates nor empties one. Anything else gives no
+    /// descriptor.
     bool own = false;
     /// With `write`: what a file that is created allows, less the umask.
     unsigned permissions = kNewFilePermissions;

@@ -143,9 +143,9 @@ int Download::fetch() {
     return 0;
 }
 
-/// Anyone who knows the URL can work out the name of the partial file, so only a file of the caller's own is continued
-/// there. Anything else makes way for a fresh file where it holds nothing of anyone's: a file or a link at that name,
-/// or an empty folder.
+/// Anyone who knows the URL can work out the name of the partial file, so only a file of the caller's own that has no
+/// other name is continued there. Anything else makes way for a fresh file where it holds nothing of anyone's: a file
+/// or a link at that name, or an empty folder.
 bool Download::openPartial() {
     const std::wstring path = detail::widePath(m_partial);
     m_file = platform::openFile(path, {.write = true, .own = true});

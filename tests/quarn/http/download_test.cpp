@@ -158,6 +158,13 @@ TEST_F(DownloadFile, StartsAfreshInPlaceOfAnythingButItsOwnPartialFile) {
              giveTo(support::kSecondUser, kPartial);
          },
          0, fresh},
+        {"a file of the caller's with another name",
+         [] {
+             put("notes", "ab");
+             fs::create_hard_link("notes", kPartial);
+         },
+         0,
+         {{"notes", "ab"}, {"private", "secret"}, {"t", "abcdef"}}},
         {"an empty folder", [] { fs::create_directory(kPartial); }, 0, fresh},
         {"a folder that holds something",
          [] { put(kPartial + "/inside", "kept"); },
@@ -165,11 +172,19 @@ TEST_F(DownloadFile, StartsAfreshInPlaceOfAnythingButItsOwnPartialFile) {
          {{"private", "secret"}, {kPartial, "(neither file nor link)"}, {kPartial + "/inside", "kept"}}},
         {"a pipe", [] { ASSERT_EQ(::mkfifo(kPartial.c_str(), 0666), 0); }, 0, fresh},
     };
+    const auto head = [](support::Connection& client) {
+        client.readThrough("\r\n\r\n");
+        client.send(kHead);
+    };
+    // The rest behind "ab" comes in capitals, so that a download that goes on in what it found shows.
+    const auto get = [](support::Connection& client) {
+        const bool resumed = client.readThrough("\r\n\r\n").find("\r\nRange: bytes=2-\r\n") != std::string::npos;
+        client.send(resumed ? replyWith("CDEF", "Content-Range: bytes 2-5/6\r\n" + kTag, 206) : kWhole);
+    };
     for (const auto& c : cases) {
         c.plant();
-        // A range answered with the whole would fail.
-        const CannedServer server({kHead, kWhole});
-        EXPECT_EQ(downloadFile(server.url(), "t", {}, ""), c.result) << c.name;
+        const support::ScriptedServer server({head, get});
+        EXPECT_EQ(downloadFile(urlOf(server.port()), "t", {}, ""), c.result) << c.name;
         EXPECT_EQ(filesIn("."), c.after) << c.name;
         EXPECT_EQ(support::outputOf("stat -c '%n %A %u' private"), "private -rw------- 0\n") << c.name;
         if (c.result == 0) {
@@ -177,6 +192,7 @@ TEST_F(DownloadFile, StartsAfreshInPlaceOfAnythingButItsOwnPartialFile) {
         }
         fs::remove_all(kPartial);
         fs::remove("t");
+        fs::remove("notes");
     }
 }
 
