@@ -57,6 +57,17 @@ Descriptor openFile(std::wstring_view path, OpenMode mode) {
     return file;
 }
 
+bool openFailedForNow(std::wstring_view path) {
+    const int error = errno;
+    if (error == ENOENT) return false;
+    // These refuse what stands at the name for what it is: a link, a folder, a pipe or a socket, or a file that its
+    // owner, its other names or its permissions keep closed. Where nothing stands there, a folder on the way refused,
+    // and would refuse a fresh file too.
+    const bool refusal = error == ELOOP || error == EISDIR || error == ENXIO || error == EACCES || error == EPERM;
+    struct stat native;
+    return !refusal || ::lstat(nativePath(path).c_str(), &native) != 0;
+}
+
 Stream openStream(std::wstring_view path, OpenMode mode) {
     Descriptor file = openFile(path, mode);
     if (!file) return nullptr;

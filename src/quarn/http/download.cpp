@@ -148,8 +148,11 @@ int Download::fetch() {
 /// or a link at that name, or an empty folder.
 bool Download::openPartial() {
     const std::wstring path = detail::widePath(m_partial);
+    m_file.close();  // Here, and not after the open, whose `errno` is asked.
     m_file = platform::openFile(path, {.write = true, .own = true});
     if (m_file) return true;
+    // A want of descriptors or memory passes, and the partial file is kept for a later call.
+    if (platform::openFailedForNow(path)) return false;
     platform::removeEmptyFolder(path);  // `replace` removes a file or a link.
     platform::makeParentFolders(path);
     m_file = platform::openFile(path, {.write = true, .replace = true});

@@ -219,6 +219,28 @@ TEST_F(DownloadFile, WritesNothingWhereAnotherUsersPartialFileCannotBeRemoved) {
     EXPECT_EQ(filesIn("."), (Files{{kPartial, "ab"}, {"u", "abcdef"}}));
 }
 
+TEST_F(DownloadFile, KeepsItsPartialFileWhenNoDescriptorIsLeftToOpenIt) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizer needs two free descriptors to check the type of an object";
+#endif
+    if (!support::mayActAsOthers()) return;
+    giveTo(support::kFirstUser, ".");
+    put(kPartial, "ab");
+    giveTo(support::kFirstUser, kPartial);
+    const CannedServer server({kHead});
+    // In a child process, where the limit hinders no thread of the server's.
+    const int result = support::resultAs(support::kFirstUser, [&] {
+        // The connection of the HEAD stays open for the GET, and takes the last descriptor.
+        const int next = ::dup(0);
+        ::close(next);
+        const support::DescriptorLimit onlyTheConnection(next + 1);
+        return downloadFile(server.url(), "t", {}, "");
+    });
+    EXPECT_EQ(result, -8);
+    EXPECT_EQ(filesIn("."), (Files{{kPartial, "ab"}}));
+    EXPECT_EQ(support::outputOf("stat -c %u " + kPartial), std::to_string(support::kFirstUser.uid) + "\n");
+}
+
 TEST_F(DownloadFile, MakesTheFolderOfItsTarget) {
     const CannedServer server({kHead, kWhole});
     EXPECT_EQ(downloadFile(server.url(), "new/t", {}, ""), 0);
