@@ -23,9 +23,9 @@ struct _stat64 toRecord(const struct stat& native) {
 
 std::timespec toTimespec(const statx_timestamp& time) { return {time.tv_sec, time.tv_nsec}; }
 
-bool isOwnRegularFile(int fd) {
-    struct stat native;
-    return ::fstat(fd, &native) == 0 && S_ISREG(native.st_mode) && native.st_uid == ::geteuid();
+/// Another name could be anyone's way to the caller's data.
+bool isOwnFileOfOneName(const struct stat& native) {
+    return S_ISREG(native.st_mode) && native.st_uid == ::geteuid() && native.st_nlink == 1;
 }
 
 }  // namespace
@@ -42,15 +42,30 @@ Descriptor openFile(std::wstring_view path, OpenMode mode) {
     if (mode.write && mode.replace) ::unlink(native.c_str());
     Descriptor file(TEMP_FAILURE_RETRY(::open(native.c_str(), flags, mode.permissions)));
     if (!file) return {};
-    if (mode.own && !isOwnRegularFile(file.get())) {
-        errno = EPERM;
-        return {};
+    if (mode.own) {
+        struct stat native;
+        if (::fstat(file.get(), &native) != 0) return {};
+        if (!isOwnFileOfOneName(native)) {
+            errno = EPERM;
+            return {};
+        }
     }
     if (const auto status = fileStatus(file.get()); status && isFolder(*status)) {
         errno = EISDIR;
         return {};
     }
     return file;
+}
+
+bool openFailedForNow(std::wstring_view path) {
+    const int error = errno;
+    if (error == ENOENT) return false;
+    // These refuse what stands at the name for what it is: a link, a folder, a pipe or a socket, or a file that its
+    // owner, its other names or its permissions keep closed. Where nothing stands there, a folder on the way refused,
+    // and would refuse a fresh file too.
+    const bool refusal = error == ELOOP || error == EISDIR || error == ENXIO || error == EACCES || error == EPERM;
+    struct stat native;
+    return !refusal || ::lstat(nativePath(path).c_str(), &native) != 0;
 }
 
 Stream openStream(std::wstring_view path, OpenMode mode) {

@@ -25,8 +25,9 @@ struct OpenMode {
     /// With `write`: first removes a file or a link of that name, never a folder, and then creates the file as
     /// `fresh` does. So the file is never one that a link leads to, even a link that appears in between.
     bool replace = false;
-    /// Opens only a regular file of the caller's that is there already, never through a link, and without waiting
-    /// for the other end of a pipe; neither creates nor empties one. Anything else gives no descriptor.
+    /// Opens only a regular file of the caller's that is there already and has no other name, never through a link,
+    /// and without waiting for the other end of a pipe; neither creates nor empties one. Anything else gives no
+    /// descriptor.
     bool own = false;
     /// With `write`: what a file that is created allows, less the umask.
     unsigned permissions = kNewFilePermissions;
@@ -34,6 +35,10 @@ struct OpenMode {
 
 /// No descriptor when the file does not open or is a folder; `errno` then says why.
 Descriptor openFile(std::wstring_view path, OpenMode mode);
+/// Whether `openFile` of `path`, which has just given no descriptor, failed for a reason that may pass, such as a want
+/// of descriptors or memory, and not for what stands at `path` or for there being nothing. Call it before anything
+/// else can change `errno`.
+bool openFailedForNow(std::wstring_view path);
 
 struct StreamCloser {
     void operator()(std::FILE* stream) const { std::fclose(stream); }

@@ -69,6 +69,8 @@ std::optional<std::vector<std::wstring>> listFolder(std::wstring_view path) {
     return names;
 }
 
+bool removeEmptyFolder(std::wstring_view path) { return ::rmdir(nativePath(path).c_str()) == 0; }
+
 bool removeTree(std::wstring_view path) {
     // With a separator at its end, the name of a link would mean the folder that it points to.
     const std::wstring_view name = withoutTrailingSeparators(path);

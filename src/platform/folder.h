@@ -23,6 +23,8 @@ bool makeParentFolders(std::wstring_view path);
 /// The names in a folder, without "." and "..", in name order with letters compared without case.
 std::optional<std::vector<std::wstring>> listFolder(std::wstring_view path);
 
+/// Removes a folder that holds nothing; never a link.
+bool removeEmptyFolder(std::wstring_view path);
 /// Removes a folder with all that it holds, and stops at the first failure. Links are removed and never entered,
 /// also when `path` itself is one.
 bool removeTree(std::wstring_view path);

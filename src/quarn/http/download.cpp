@@ -143,13 +143,17 @@ int Download::fetch() {
     return 0;
 }
 
-/// Anyone who knows the URL can work out the name of the partial file, so only a file of the caller's own is continued
-/// there. Anything else makes way for a fresh file, unless it cannot be removed.
+/// Anyone who knows the URL can work out the name of the partial file, so only a file of the caller's own that has no
+/// other name is continued there. Anything else makes way for a fresh file where it holds nothing of anyone's: a file
+/// or a link at that name, or an empty folder.
 bool Download::openPartial() {
     const std::wstring path = detail::widePath(m_partial);
+    m_file.close();  // Here, and not after the open, whose `errno` is asked.
     m_file = platform::openFile(path, {.write = true, .own = true});
     if (m_file) return true;
-    platform::removeTree(path);  // `replace` removes all else.
+    // A want of descriptors or memory passes, and the partial file is kept for a later call.
+    if (platform::openFailedForNow(path)) return false;
+    platform::removeEmptyFolder(path);  // `replace` removes a file or a link.
     platform::makeParentFolders(path);
     m_file = platform::openFile(path, {.write = true, .replace = true});
     return static_cast<bool>(m_file);

@@ -22,14 +22,14 @@ using testing::StartsWith;
 
 using Files = std::map<std::string, std::string>;
 
-/// The content of each file, and what each link leads to.
+/// The content of each file, and what each link leads to, in `folder` and the folders in it.
 Files filesIn(const fs::path& folder) {
     Files files;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
         const fs::path& path = entry.path();
-        files[path.filename()] = entry.is_symlink()        ? "-> " + fs::read_symlink(path).string()
-                                 : entry.is_regular_file() ? contentOf(path)
-                                                           : "(neither file nor link)";
+        files[path.lexically_relative(folder)] = entry.is_symlink()        ? "-> " + fs::read_symlink(path).string()
+                                                 : entry.is_regular_file() ? contentOf(path)
+                                                                           : "(neither file nor link)";
     }
     return files;
 }
@@ -143,30 +143,56 @@ TEST_F(DownloadFile, StartsAfreshInPlaceOfAnythingButItsOwnPartialFile) {
     if (!support::mayActAsOthers()) return;
     put("private", "secret");
     fs::permissions("private", fs::perms::owner_read | fs::perms::owner_write);
+    const Files fresh = {{"private", "secret"}, {"t", "abcdef"}};
     const struct {
         const char* name;
         std::function<void()> plant;
+        int result;
+        Files after;
     } cases[] = {
-        {"a link to a private file", [] { fs::create_symlink("private", kPartial); }},
-        {"a link to this folder", [] { fs::create_directory_symlink(".", kPartial); }},
+        {"a link to a private file", [] { fs::create_symlink("private", kPartial); }, 0, fresh},
+        {"a link to this folder", [] { fs::create_directory_symlink(".", kPartial); }, 0, fresh},
         {"another user's file that looks like a part",
          [] {
              put(kPartial, "ab");
              giveTo(support::kSecondUser, kPartial);
-         }},
-        {"a folder", [] { put(kPartial + "/inside", "kept?"); }},
-        {"a pipe", [] { ASSERT_EQ(::mkfifo(kPartial.c_str(), 0666), 0); }},
+         },
+         0, fresh},
+        {"a file of the caller's with another name",
+         [] {
+             put("notes", "ab");
+             fs::create_hard_link("notes", kPartial);
+         },
+         0,
+         {{"notes", "ab"}, {"private", "secret"}, {"t", "abcdef"}}},
+        {"an empty folder", [] { fs::create_directory(kPartial); }, 0, fresh},
+        {"a folder that holds something",
+         [] { put(kPartial + "/inside", "kept"); },
+         -8,
+         {{"private", "secret"}, {kPartial, "(neither file nor link)"}, {kPartial + "/inside", "kept"}}},
+        {"a pipe", [] { ASSERT_EQ(::mkfifo(kPartial.c_str(), 0666), 0); }, 0, fresh},
+    };
+    const auto head = [](support::Connection& client) {
+        client.readThrough("\r\n\r\n");
+        client.send(kHead);
+    };
+    // The rest behind "ab" comes in capitals, so that a download that goes on in what it found shows.
+    const auto get = [](support::Connection& client) {
+        const bool resumed = client.readThrough("\r\n\r\n").find("\r\nRange: bytes=2-\r\n") != std::string::npos;
+        client.send(resumed ? replyWith("CDEF", "Content-Range: bytes 2-5/6\r\n" + kTag, 206) : kWhole);
     };
     for (const auto& c : cases) {
         c.plant();
-        // A range answered with the whole would fail.
-        const CannedServer server({kHead, kWhole});
-        EXPECT_EQ(downloadFile(server.url(), "t", {}, ""), 0) << c.name;
-        EXPECT_EQ(filesIn("."), (Files{{"private", "secret"}, {"t", "abcdef"}})) << c.name;
-        EXPECT_EQ(support::outputOf("stat -c '%n %A %u' private; stat -c '%n %u' t"), "private -rw------- 0\nt 0\n")
-            << c.name;
+        const support::ScriptedServer server({head, get});
+        EXPECT_EQ(downloadFile(urlOf(server.port()), "t", {}, ""), c.result) << c.name;
+        EXPECT_EQ(filesIn("."), c.after) << c.name;
+        EXPECT_EQ(support::outputOf("stat -c '%n %A %u' private"), "private -rw------- 0\n") << c.name;
+        if (c.result == 0) {
+            EXPECT_EQ(support::outputOf("stat -c %u t"), "0\n") << c.name;
+        }
         fs::remove_all(kPartial);
         fs::remove("t");
+        fs::remove("notes");
     }
 }
 
@@ -191,6 +217,28 @@ TEST_F(DownloadFile, WritesNothingWhereAnotherUsersPartialFileCannotBeRemoved) {
     const CannedServer own({kHead, rest});
     EXPECT_EQ(download(own, "u"), 0);
     EXPECT_EQ(filesIn("."), (Files{{kPartial, "ab"}, {"u", "abcdef"}}));
+}
+
+TEST_F(DownloadFile, KeepsItsPartialFileWhenNoDescriptorIsLeftToOpenIt) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizer needs two free descriptors to check the type of an object";
+#endif
+    if (!support::mayActAsOthers()) return;
+    giveTo(support::kFirstUser, ".");
+    put(kPartial, "ab");
+    giveTo(support::kFirstUser, kPartial);
+    const CannedServer server({kHead});
+    // In a child process, where the limit hinders no thread of the server's.
+    const int result = support::resultAs(support::kFirstUser, [&] {
+        // The connection of the HEAD stays open for the GET, and takes the last descriptor.
+        const int next = ::dup(0);
+        ::close(next);
+        const support::DescriptorLimit onlyTheConnection(next + 1);
+        return downloadFile(server.url(), "t", {}, "");
+    });
+    EXPECT_EQ(result, -8);
+    EXPECT_EQ(filesIn("."), (Files{{kPartial, "ab"}}));
+    EXPECT_EQ(support::outputOf("stat -c %u " + kPartial), std::to_string(support::kFirstUser.uid) + "\n");
 }
 
 TEST_F(DownloadFile, MakesTheFolderOfItsTarget) {
