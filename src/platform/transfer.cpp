@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -31,6 +32,13 @@ enum class Owners { caller, kept };
 constexpr bool isMove(Owners owners) { return owners == Owners::kept; }
 
 bool isTaken(const std::wstring& path) { return exists(path) || isLink(path); }
+
+/// The folders that a copy made, by device and number. Its clean-up enters no other folder, for a folder that it
+/// finished is its owner's to write into, who may put there what the clean-up must not remove.
+using MadeFolders = std::set<std::pair<dev_t, ino_t>>;
+
+/// The open folder `folder` as a path, which leads to it whatever is later renamed or put in its place.
+std::wstring pathOfOpen(int folder) { return L"\\proc\\self\\fd\\" + std::to_wstring(folder); }
 
 bool copyBytes(int from, int to) {
     std::vector<char> buffer(256 * 1024);
@@ -92,7 +100,8 @@ bool copyLink(const std::wstring& from, const std::wstring& to, Owners owners) {
     return true;
 }
 
-bool copyEntries(const std::wstring& from, const std::wstring& to, const std::wstring& source, Owners owners);
+bool copyEntries(const std::wstring& from, const std::wstring& to, const std::wstring& source, Owners owners,
+                 MadeFolders& made);
 
 /// The names in the folder open as `folder`, as the system gives them.
 std::optional<std::vector<std::string>> namesIn(int folder) {
@@ -113,25 +122,28 @@ std::optional<std::vector<std::string>> namesIn(int folder) {
 }
 
 /// Empties the folder open as `folder`, which a move made, with all that it holds. It gives the folder, through its
-/// descriptor, what its maker needs to empty it, whatever it allows, and then each folder in it, opened from its
-/// parent and never through a link.
-bool emptyMadeFolder(int folder) {
+/// descriptor, what its maker needs to empty it, whatever it allows, and then each folder in it that the move made,
+/// opened from its parent and never through a link. It fails at a folder that the move did not make.
+bool emptyMadeFolder(int folder, const MadeFolders& made) {
     // A folder that its maker may not read opens only as a name, which fchmod does not take; the descriptor's entry
     // under /proc leads to that very folder.
-    if (::chmod(("/proc/self/fd/" + std::to_string(folder)).c_str(), S_IRWXU) != 0) return false;
+    if (::chmod(nativePath(pathOfOpen(folder)).c_str(), S_IRWXU) != 0) return false;
     const auto names = namesIn(folder);
-    return names && std::ranges::all_of(*names, [folder](const std::string& name) {
+    return names && std::ranges::all_of(*names, [folder, &made](const std::string& name) {
                struct stat status;
                if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return false;
                if (!S_ISDIR(status.st_mode)) return ::unlinkat(folder, name.c_str(), 0) == 0;
                const Descriptor inner(::openat(folder, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-               return inner && emptyMadeFolder(inner.get()) && ::unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0;
+               return inner && ::fstat(inner.get(), &status) == 0 && made.contains({status.st_dev, status.st_ino}) &&
+                      emptyMadeFolder(inner.get(), made) && ::unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0;
            });
 }
 
 /// A folder that is there already keeps what it allows; one that is made ends as its source. Only a copy fills a
-/// folder that it did not make.
-bool copyFolder(const std::wstring& from, const std::wstring& to, const std::wstring& source, Owners owners) {
+/// folder that it did not make. What a made folder holds is written through its descriptor, so that no one who may
+/// write its parent can lead it elsewhere.
+bool copyFolder(const std::wstring& from, const std::wstring& to, const std::wstring& source, Owners owners,
+                MadeFolders& made) {
     struct stat status;
     if (isLink(to) || ::stat(nativePath(from).c_str(), &status) != 0) return false;
     // Its maker writes its entries into it, even where its source does not let its owner do so, and until they are
@@ -140,29 +152,33 @@ bool copyFolder(const std::wstring& from, const std::wstring& to, const std::wst
     constexpr unsigned kOthersWrite = S_IWGRP | S_IWOTH;
     const std::string target = nativePath(to);
     if (::mkdir(target.c_str(), whileWritten(status, kMakersNeed) & ~kOthersWrite) != 0) {
-        return errno == EEXIST && !isMove(owners) && copyEntries(from, to, source, owners);
+        return errno == EEXIST && !isMove(owners) && copyEntries(from, to, source, owners, made);
     }
-    const Descriptor made(::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (made && copyEntries(from, to, source, owners)) {
-        giveAttributes(made.get(), status, owners);
+    const Descriptor folder(::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat madeStatus;
+    if (folder && ::fstat(folder.get(), &madeStatus) == 0) made.insert({madeStatus.st_dev, madeStatus.st_ino});
+    if (folder && copyEntries(from, pathOfOpen(folder.get()), source, owners, made)) {
+        giveAttributes(folder.get(), status, owners);
         return true;
     }
-    if (isMove(owners) && (!made || emptyMadeFolder(made.get()))) ::rmdir(target.c_str());
+    if (isMove(owners) && (!folder || emptyMadeFolder(folder.get(), made))) ::rmdir(target.c_str());
     return false;
 }
 
 /// `source` is what is being copied as a whole. Nothing is written into it, which would replace files not yet read.
-bool copyEntry(const std::wstring& from, const std::wstring& to, const std::wstring& source, Owners owners) {
+bool copyEntry(const std::wstring& from, const std::wstring& to, const std::wstring& source, Owners owners,
+               MadeFolders& made) {
     if (isLink(from)) return copyLink(from, to, owners);
     if (!isFolder(from)) return copyFile(from, to, owners);
-    return copyFolder(from, to, source, owners);
+    return copyFolder(from, to, source, owners, made);
 }
 
-bool copyEntries(const std::wstring& from, const std::wstring& to, const std::wstring& source, Owners owners) {
+bool copyEntries(const std::wstring& from, const std::wstring& to, const std::wstring& source, Owners owners,
+                 MadeFolders& made) {
     const auto names = listFolder(from);
     if (!names || !isFolder(to) || isSameFile(to, source)) return false;
     return std::ranges::all_of(*names, [&](const std::wstring& name) {
-        return copyEntry(from + L'\\' + name, to + L'\\' + name, source, owners);
+        return copyEntry(from + L'\\' + name, to + L'\\' + name, source, owners, made);
     });
 }
 
@@ -171,7 +187,8 @@ bool removeEntry(const std::wstring& path) { return isFolder(path) ? removeTree(
 MoveOutcome moveToAnotherDrive(const std::wstring& from, const std::wstring& to) {
     if (isFolder(to) || !isFolder(folderPrefix(withoutTrailingSeparators(to)) + L".")) return MoveOutcome::failed;
     // What a copy that fails made is removed again where it was made.
-    if (!copyEntry(from, to, from, Owners::kept)) return MoveOutcome::failed;
+    MadeFolders made;
+    if (!copyEntry(from, to, from, Owners::kept, made)) return MoveOutcome::failed;
     return removeEntry(from) ? MoveOutcome::moved : MoveOutcome::copied;
 }
 
@@ -189,7 +206,8 @@ bool linkOrCopyFile(const std::wstring& from, const std::wstring& to) {
 }
 
 bool copyFolderContents(const std::wstring& from, const std::wstring& to) {
-    return copyEntries(from, to, from, Owners::caller);
+    MadeFolders made;
+    return copyEntries(from, to, from, Owners::caller, made);
 }
 
 MoveOutcome moveToNewName(const std::wstring& from, const std::wstring& to) {

@@ -34,7 +34,7 @@ enum class MoveOutcome {
     moved,
     /// Copied whole to another drive, where `from` could not be removed, or not all of it.
     copied,
-    /// Nothing is moved, and `to` is as it was.
+    /// Nothing is moved, and `to` is as it was, unless someone else put into the copy what its removal leaves.
     failed,
 };
 

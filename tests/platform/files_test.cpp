@@ -322,6 +322,64 @@ TEST_F(Platform, AFailedMoveLeavesNoPartOfItsCopyWhateverItsFoldersAllow) {
     }
 }
 
+TEST_F(Platform, AMoveWritesIntoNoFolderThatAnotherUserPutsInPlaceOfOneThatItMade) {
+    if (!mayActAsOthers()) return;
+    const TempFolder otherDrive("/dev/shm");
+    chmod(otherDrive.path().c_str(), 0777);
+    const fs::path moved = otherDrive.path() / "tree";
+    put(otherDrive.path() / "kept/notes", "kept");
+    put("tree/first", "first");
+    put("tree/notes", "moved");
+    outputOf("chown -R " + std::to_string(kFirstUser.uid) + ":" + std::to_string(kFirstUser.gid) + " tree");
+    const std::string kept = treeStatus(otherDrive.path() / "kept");
+    // When the first file is read, another user, who may write the destination's parent, moves the folder made
+    // for the tree aside and puts a link to a folder of root's in its place.
+    std::atomic<unsigned> linked = kUnseen;
+    const OpenWatch watch("tree", [&](int, const fs::path& path) {
+        if (path.filename() != "first") return;
+        linked = resultAs(kSecondUser, [&] {
+            return rename(moved.c_str(), (otherDrive.path() / "aside").c_str()) == 0 &&
+                   symlink((otherDrive.path() / "kept").c_str(), moved.c_str()) == 0;
+        });
+    });
+    if (!mayWatch(watch)) return;
+    moveWithoutReplace(L"tree", withBackslashes(moved));
+    ASSERT_EQ(linked, 1u);
+    EXPECT_EQ(treeStatus(otherDrive.path() / "kept"), kept);
+    EXPECT_EQ(contentOf(otherDrive.path() / "kept/notes"), "kept");
+}
+
+TEST_F(Platform, AFailedMoveRemovesNoFolderThatSomeoneElsePutIntoItsCopy) {
+    if (!mayActAsOthers()) return;
+    const TempFolder otherDrive("/dev/shm");
+    chmod(otherDrive.path().c_str(), 0755);
+    const fs::path moved = otherDrive.path() / "tree";
+    // A folder that the tree's owner may move but not empty: all may write into it, but it is sticky.
+    put(otherDrive.path() / "home/shared/theirs/doc", "theirs");
+    outputOf("cd " + otherDrive.path().string() + " && chown " + std::to_string(kFirstUser.uid) + " home && chown -R " +
+             std::to_string(kSecondUser.uid) + ":" + std::to_string(kSecondUser.gid) +
+             " home/shared && chmod 01777 home/shared && chmod 0700 home/shared/theirs");
+    const std::string shared = treeStatus(otherDrive.path() / "home/shared");
+    put("tree/done/file", "done");
+    put("tree/later/file", "later");
+    ASSERT_EQ(mkfifo("tree/later/pipe", 0644), 0);
+    outputOf("chown -R " + std::to_string(kFirstUser.uid) + ":" + std::to_string(kFirstUser.gid) + " tree");
+    // When the folder before the pipe is being copied, the tree's owner moves that folder into the copy's first
+    // folder, which is finished and so the owner's to write into.
+    std::atomic<unsigned> movedIn = kUnseen;
+    const OpenWatch watch("tree/later", [&](int, const fs::path& path) {
+        if (path.filename() != "file") return;
+        movedIn = resultAs(kFirstUser, [&] {
+            return rename((otherDrive.path() / "home/shared").c_str(), (moved / "done/shared").c_str()) == 0;
+        });
+    });
+    if (!mayWatch(watch)) return;
+    EXPECT_FALSE(moveWithoutReplace(L"tree", withBackslashes(moved)));
+    ASSERT_EQ(movedIn, 1u);
+    EXPECT_EQ(treeStatus(moved / "done/shared"), shared);
+    EXPECT_EQ(contentOf(moved / "done/shared/theirs/doc"), "theirs");
+}
+
 TEST_F(Platform, ACopyOfFoldersThatItsOwnerMayNotWriteIsWhole) {
     if (!mayActAsOthers()) return;
     chmod(folder().c_str(), 0755);
