@@ -53,11 +53,17 @@ bool MoveFolder(const std::wstring& src, const std::wstring& dst) {
 
     // A move can fail halfway, above all to another drive, so the old destination is only put aside until it is done.
     const std::wstring aside = platform::spareNameBeside(to);
+    // Whoever may write the folder of `to` may put something else at the spare name; only the old destination goes.
+    const platform::Descriptor old = platform::openFolder(to);
     if (!IsDirectory(to) || !platform::moveWithoutReplace(to, aside)) return false;
     const platform::MoveOutcome outcome = platform::moveToNewName(from, to);
     // A whole copy takes the old destination's place also where its source could not be removed.
-    std::ignore =
-        outcome == platform::MoveOutcome::failed ? platform::moveWithoutReplace(aside, to) : DeleteFolder(aside);
+    if (outcome == platform::MoveOutcome::failed) {
+        std::ignore = platform::moveWithoutReplace(aside, to);
+    } else {
+        // A link to a folder has no folder of its own to remove; only the link goes.
+        std::ignore = old ? platform::removeOpenTree(old.get(), aside) : DeleteFolder(aside);
+    }
     return outcome == platform::MoveOutcome::moved;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/folder.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <locale.h>
 #include <sys/stat.h>
@@ -7,7 +8,10 @@
 #include <wctype.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <memory>
+#include <string>
 #include <tuple>
 
 #include "platform/file.h"
@@ -30,6 +34,24 @@ bool comesBefore(const std::wstring& first, const std::wstring& second) {
         std::lexicographical_compare_three_way(first.begin(), first.end(), second.begin(), second.end(),
                                                [](wchar_t a, wchar_t b) { return upperCase(a) <=> upperCase(b); });
     return order != 0 ? order < 0 : first < second;
+}
+
+/// The names in the folder open as `folder`, as the system gives them.
+std::optional<std::vector<std::string>> namesIn(int folder) {
+    Descriptor readable(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const std::unique_ptr<DIR, int (*)(DIR*)> listing(readable ? ::fdopendir(readable.get()) : nullptr, &::closedir);
+    if (!listing) return std::nullopt;
+    readable.release();  // The listing closes it.
+    std::vector<std::string> names;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(listing.get());
+        if (!entry) break;
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
+    }
+    if (errno != 0) return std::nullopt;
+    return names;
 }
 
 }  // namespace
@@ -70,6 +92,32 @@ std::optional<std::vector<std::wstring>> listFolder(std::wstring_view path) {
 }
 
 bool removeEmptyFolder(std::wstring_view path) { return ::rmdir(nativePath(path).c_str()) == 0; }
+
+Descriptor openFolder(std::wstring_view path) {
+    return Descriptor(::open(nativePath(path).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+bool emptyOpenFolder(int folder, const std::function<bool(int folder)>& mayEmpty) {
+    if (!mayEmpty(folder)) return false;
+    const auto names = namesIn(folder);
+    return names && std::ranges::all_of(*names, [folder, &mayEmpty](const std::string& name) {
+               struct stat status;
+               if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return false;
+               if (!S_ISDIR(status.st_mode)) return ::unlinkat(folder, name.c_str(), 0) == 0;
+               // Only as a name, for a folder that its maker may not read opens no other way.
+               const Descriptor inner(::openat(folder, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+               return inner && emptyOpenFolder(inner.get(), mayEmpty) &&
+                      ::unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0;
+           });
+}
+
+bool removeOpenTree(int folder, std::wstring_view path) {
+    if (!emptyOpenFolder(folder, [](int) { return true; })) return false;
+    struct stat named, open;
+    // What took its name in between stays, and so does an empty folder that is then put there.
+    return ::lstat(nativePath(path).c_str(), &named) == 0 && ::fstat(folder, &open) == 0 &&
+           named.st_dev == open.st_dev && named.st_ino == open.st_ino && ::rmdir(nativePath(path).c_str()) == 0;
+}
 
 bool removeTree(std::wstring_view path) {
     // With a separator at its end, the name of a link would mean the folder that it points to.

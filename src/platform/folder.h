@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,19 @@ bool removeEmptyFolder(std::wstring_view path);
 /// Removes a folder with all that it holds, and stops at the first failure. Links are removed and never entered,
 /// also when `path` itself is one.
 bool removeTree(std::wstring_view path);
+
+/// The folder `path` itself, never one that a link there leads to, held open so that what is later done to it reaches
+/// it whatever is then renamed or put in its place. No descriptor where `path` is no such folder.
+Descriptor openFolder(std::wstring_view path);
+
+/// Removes all that the open folder `folder` holds, and stops at the first failure. Each folder in it is opened from
+/// its parent, never through a link. `mayEmpty` is asked of `folder` and of each folder in it before its names are
+/// read; where it answers false, the removal fails there.
+bool emptyOpenFolder(int folder, const std::function<bool(int folder)>& mayEmpty);
+
+/// Removes the open folder `folder` with all that it holds, and then its name `path` where that still names it.
+/// Whatever else is then at `path` stays, and the removal fails.
+bool removeOpenTree(int folder, std::wstring_view path);
 
 /// Makes a folder the current one for as long as the object lives.
 class FolderVisit {

@@ -1,6 +1,5 @@
 #include "platform/transfer.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +8,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -103,40 +101,16 @@ bool copyLink(const std::wstring& from, const std::wstring& to, Owners owners) {
 bool copyEntries(const std::wstring& from, const std::wstring& to, const std::wstring& source, Owners owners,
                  MadeFolders& made);
 
-/// The names in the folder open as `folder`, as the system gives them.
-std::optional<std::vector<std::string>> namesIn(int folder) {
-    Descriptor readable(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    const std::unique_ptr<DIR, int (*)(DIR*)> listing(readable ? ::fdopendir(readable.get()) : nullptr, &::closedir);
-    if (!listing) return std::nullopt;
-    readable.release();  // The listing closes it.
-    std::vector<std::string> names;
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(listing.get());
-        if (!entry) break;
-        const std::string_view name = entry->d_name;
-        if (name != "." && name != "..") names.emplace_back(name);
-    }
-    if (errno != 0) return std::nullopt;
-    return names;
-}
-
-/// Empties the folder open as `folder`, which a move made, with all that it holds. It gives the folder, through its
-/// descriptor, what its maker needs to empty it, whatever it allows, and then each folder in it that the move made,
-/// opened from its parent and never through a link. It fails at a folder that the move did not make.
+/// Empties the folder open as `folder`, which a move made, with all that it holds, giving each folder in it what its
+/// maker needs to empty it, whatever that folder allows. It fails at a folder that the move did not make.
 bool emptyMadeFolder(int folder, const MadeFolders& made) {
-    // A folder that its maker may not read opens only as a name, which fchmod does not take; the descriptor's entry
-    // under /proc leads to that very folder.
-    if (::chmod(nativePath(pathOfOpen(folder)).c_str(), S_IRWXU) != 0) return false;
-    const auto names = namesIn(folder);
-    return names && std::ranges::all_of(*names, [folder, &made](const std::string& name) {
-               struct stat status;
-               if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return false;
-               if (!S_ISDIR(status.st_mode)) return ::unlinkat(folder, name.c_str(), 0) == 0;
-               const Descriptor inner(::openat(folder, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-               return inner && ::fstat(inner.get(), &status) == 0 && made.contains({status.st_dev, status.st_ino}) &&
-                      emptyMadeFolder(inner.get(), made) && ::unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0;
-           });
+    return emptyOpenFolder(folder, [&made](int inner) {
+        struct stat status;
+        // A folder that its maker may not read opens only as a name, which fchmod does not take; the descriptor's
+        // entry under /proc leads to that very folder.
+        return ::fstat(inner, &status) == 0 && made.contains({status.st_dev, status.st_ino}) &&
+               ::chmod(nativePath(pathOfOpen(inner)).c_str(), S_IRWXU) == 0;
+    });
 }
 
 /// A folder that is there already keeps what it allows; one that is made ends as its source. Only a copy fills a
@@ -154,7 +128,7 @@ bool copyFolder(const std::wstring& from, const std::wstring& to, const std::wst
     if (::mkdir(target.c_str(), whileWritten(status, kMakersNeed) & ~kOthersWrite) != 0) {
         return errno == EEXIST && !isMove(owners) && copyEntries(from, to, source, owners, made);
     }
-    const Descriptor folder(::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    const Descriptor folder = openFolder(to);
     struct stat madeStatus;
     if (folder && ::fstat(folder.get(), &madeStatus) == 0) made.insert({madeStatus.st_dev, madeStatus.st_ino});
     if (folder && copyEntries(from, pathOfOpen(folder.get()), source, owners, made)) {
