@@ -35,9 +35,9 @@ struct OpenMode {
 
 /// No descriptor when the file does not open or is a folder; `errno` then says why.
 Descriptor openFile(std::wstring_view path, OpenMode mode);
-/// Whether `openFile` of `path`, which has just given no descriptor, failed for a reason that may pass, such as a want
-/// of descriptors or memory, and not for what stands at `path` or for there being nothing. Call it before anything
-/// else can change `errno`.
+/// Whether `openFile` of `path`, which has just given no descriptor, failed for a reason other than what stands at
+/// `path`, such as a want of descriptors or memory, or a folder on the way that refuses. False when nothing stands
+/// there, or when what stands there was refused for what it is. Call it before anything else can change `errno`.
 bool openFailedForNow(std::wstring_view path);
 
 struct StreamCloser {

@@ -28,6 +28,16 @@ std::string treeStatus(const fs::path& top) {
     return outputOf("find " + top.string() + " -printf '%P %m %U:%G\\n' | LC_ALL=C sort");
 }
 
+/// Gives the first user a folder "home" in each of `drives`, and lets it reach them.
+bool makeHomes(std::initializer_list<fs::path> drives) {
+    for (const fs::path& drive : drives) {
+        chmod(drive.c_str(), 0755);
+        fs::create_directory(drive / "home");
+        if (chown((drive / "home").c_str(), kFirstUser.uid, kFirstUser.gid) != 0) return false;
+    }
+    return true;
+}
+
 TEST_F(Platform, FullPathsAreFormedFromTheText) {
     const std::wstring here = withBackslashes(folder());
     const std::pair<std::wstring, std::wstring> cases[] = {{L".\\Temp\\", here + L"\\Temp\\"},
@@ -206,11 +216,7 @@ TEST_F(Platform, MovesKeepOwnersAndBitsOnOneDriveAndAcrossDrives) {
 TEST_F(Platform, WhatAMoveMayNotGiveAwayStaysTheCallersAndNoWider) {
     if (!mayActAsOthers()) return;
     const TempFolder otherDrive("/dev/shm");
-    for (const fs::path& home : {folder(), otherDrive.path()}) {
-        chmod(home.c_str(), 0755);
-        fs::create_directory(home / "home");
-        ASSERT_EQ(chown((home / "home").c_str(), kFirstUser.uid, kFirstUser.gid), 0);
-    }
+    ASSERT_TRUE(makeHomes({folder(), otherDrive.path()}));
     put("home/tree/ours", "ours");
     put("home/tree/strangers", "strangers");
     put("home/tree/theirs", "theirs");
@@ -296,11 +302,7 @@ TEST_F(Platform, AMoveNeverFillsAFolderThatAnotherUserMadeInItsWay) {
 TEST_F(Platform, AFailedMoveLeavesNoPartOfItsCopyWhateverItsFoldersAllow) {
     if (!mayActAsOthers()) return;
     const TempFolder otherDrive("/dev/shm");
-    for (const fs::path& home : {folder(), otherDrive.path()}) {
-        chmod(home.c_str(), 0755);
-        fs::create_directory(home / "home");
-        ASSERT_EQ(chown((home / "home").c_str(), kFirstUser.uid, kFirstUser.gid), 0);
-    }
+    ASSERT_TRUE(makeHomes({folder(), otherDrive.path()}));
     // What the source holds after folders whose copies their owner may not write, or not even read, and that
     // cannot be copied.
     const std::string failingEntries[] = {"mkfifo home/tree/later",
