@@ -97,22 +97,23 @@ Descriptor openFolder(std::wstring_view path) {
     return Descriptor(::open(nativePath(path).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
-bool emptyOpenFolder(int folder, const std::function<bool(int folder)>& mayEmpty) {
-    if (!mayEmpty(folder)) return false;
+bool emptyOpenFolder(int folder, const MayRemove& mayRemove) {
+    struct stat status;
+    if (::fstat(folder, &status) != 0 || !mayRemove(status, folder)) return false;
     const auto names = namesIn(folder);
-    return names && std::ranges::all_of(*names, [folder, &mayEmpty](const std::string& name) {
-               struct stat status;
-               if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return false;
-               if (!S_ISDIR(status.st_mode)) return ::unlinkat(folder, name.c_str(), 0) == 0;
+    return names && std::ranges::all_of(*names, [folder, &mayRemove](const std::string& name) {
+               struct stat entry;
+               if (::fstatat(folder, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) return false;
+               if (!S_ISDIR(entry.st_mode)) return mayRemove(entry, -1) && ::unlinkat(folder, name.c_str(), 0) == 0;
                // Only as a name, for a folder that its maker may not read opens no other way.
                const Descriptor inner(::openat(folder, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-               return inner && emptyOpenFolder(inner.get(), mayEmpty) &&
+               return inner && emptyOpenFolder(inner.get(), mayRemove) &&
                       ::unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0;
            });
 }
 
 bool removeOpenTree(int folder, std::wstring_view path) {
-    if (!emptyOpenFolder(folder, [](int) { return true; })) return false;
+    if (!emptyOpenFolder(folder, [](const struct stat&, int) { return true; })) return false;
     struct stat named, open;
     // What took its name in between stays, and so does an empty folder that is then put there.
     return ::lstat(nativePath(path).c_str(), &named) == 0 && ::fstat(folder, &open) == 0 &&

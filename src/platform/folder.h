@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -34,10 +36,14 @@ bool removeTree(std::wstring_view path);
 /// it whatever is then renamed or put in its place. No descriptor where `path` is no such folder.
 Descriptor openFolder(std::wstring_view path);
 
+/// Whether the removal of what an open folder holds may remove `entry`, asked before a folder is emptied and before
+/// anything else is removed. `folder` is the descriptor of a folder, and -1 for anything else.
+using MayRemove = std::function<bool(const struct stat& entry, int folder)>;
+
 /// Removes all that the open folder `folder` holds, and stops at the first failure. Each folder in it is opened from
-/// its parent, never through a link. `mayEmpty` is asked of `folder` and of each folder in it before its names are
-/// read; where it answers false, the removal fails there.
-bool emptyOpenFolder(int folder, const std::function<bool(int folder)>& mayEmpty);
+/// its parent, never through a link. `mayRemove` is asked of `folder` first and then of each entry; where it answers
+/// false, the removal fails there.
+bool emptyOpenFolder(int folder, const MayRemove& mayRemove);
 
 /// Removes the open folder `folder` with all that it holds, and then its name `path` where that still names it.
 /// Whatever else is then at `path` stays, and the removal fails.

@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -31,9 +32,11 @@ constexpr bool isMove(Owners owners) { return owners == Owners::kept; }
 
 bool isTaken(const std::wstring& path) { return exists(path) || isLink(path); }
 
-/// The folders that a copy made, by device and number. Its clean-up enters no other folder, for a folder that it
-/// finished is its owner's to write into, who may put there what the clean-up must not remove.
-using MadeFolders = std::set<std::pair<dev_t, ino_t>>;
+/// What a move made, by device and number. Its clean-up removes nothing else, for a folder that it finished is open to
+/// whoever its source lets write into it, who may put there what the clean-up must not remove.
+using Made = std::set<std::pair<dev_t, ino_t>>;
+
+std::pair<dev_t, ino_t> identityOf(const struct stat& status) { return {status.st_dev, status.st_ino}; }
 
 /// The open folder `folder` as a path, which leads to it whatever is later renamed or put in its place.
 std::wstring pathOfOpen(int folder) { return L"\\proc\\self\\fd\\" + std::to_wstring(folder); }
@@ -99,17 +102,17 @@ bool copyLink(const std::wstring& from, const std::wstring& to, Owners owners) {
 }
 
 bool copyEntries(const std::wstring& from, const std::wstring& to, const std::wstring& source, Owners owners,
-                 MadeFolders& made);
+                 Made& made);
 
-/// Empties the folder open as `folder`, which a move made, with all that it holds, giving each folder in it what its
-/// maker needs to empty it, whatever that folder allows. It fails at a folder that the move did not make.
-bool emptyMadeFolder(int folder, const MadeFolders& made) {
-    return emptyOpenFolder(folder, [&made](int inner) {
-        struct stat status;
+/// Empties the folder open as `folder`, which a move made, of all that the move made in it, giving each folder in it
+/// what its maker needs to empty it, whatever that folder allows. It fails at anything that the move did not make.
+bool emptyMadeFolder(int folder, const Made& made) {
+    return emptyOpenFolder(folder, [&made](const struct stat& entry, int inner) {
+        if (!made.contains(identityOf(entry))) return false;
         // A folder that its maker may not read opens only as a name, which fchmod does not take; the descriptor's
-        // entry under /proc leads to that very folder.
-        return ::fstat(inner, &status) == 0 && made.contains({status.st_dev, status.st_ino}) &&
-               ::chmod(nativePath(pathOfOpen(inner)).c_str(), S_IRWXU) == 0;
+        // entry under /proc leads to that very folder. A drive that keeps no modes refuses, and needs none.
+        if (inner >= 0) std::ignore = ::chmod(nativePath(pathOfOpen(inner)).c_str(), S_IRWXU);
+        return true;
     });
 }
 
@@ -117,7 +120,7 @@ bool emptyMadeFolder(int folder, const MadeFolders& made) {
 /// folder that it did not make. What a made folder holds is written through its descriptor, so that no one who may
 /// write its parent can lead it elsewhere.
 bool copyFolder(const std::wstring& from, const std::wstring& to, const std::wstring& source, Owners owners,
-                MadeFolders& made) {
+                Made& made) {
     struct stat status;
     if (isLink(to) || ::stat(nativePath(from).c_str(), &status) != 0) return false;
     // Its maker writes its entries into it, even where its source does not let its owner do so, and until they are
@@ -130,7 +133,7 @@ bool copyFolder(const std::wstring& from, const std::wstring& to, const std::wst
     }
     const Descriptor folder = openFolder(to);
     struct stat madeStatus;
-    if (folder && ::fstat(folder.get(), &madeStatus) == 0) made.insert({madeStatus.st_dev, madeStatus.st_ino});
+    if (folder && ::fstat(folder.get(), &madeStatus) == 0) made.insert(identityOf(madeStatus));
     if (folder && copyEntries(from, pathOfOpen(folder.get()), source, owners, made)) {
         giveAttributes(folder.get(), status, owners);
         return true;
@@ -141,14 +144,18 @@ bool copyFolder(const std::wstring& from, const std::wstring& to, const std::wst
 
 /// `source` is what is being copied as a whole. Nothing is written into it, which would replace files not yet read.
 bool copyEntry(const std::wstring& from, const std::wstring& to, const std::wstring& source, Owners owners,
-               MadeFolders& made) {
-    if (isLink(from)) return copyLink(from, to, owners);
-    if (!isFolder(from)) return copyFile(from, to, owners);
-    return copyFolder(from, to, source, owners, made);
+               Made& made) {
+    if (!isLink(from) && isFolder(from)) return copyFolder(from, to, source, owners, made);
+    const bool copied = isLink(from) ? copyLink(from, to, owners) : copyFile(from, to, owners);
+    // Inside the copy, it is made in a folder that no one else may write until its entries are written, so its name
+    // is still its own.
+    struct stat status;
+    if (copied && isMove(owners) && ::lstat(nativePath(to).c_str(), &status) == 0) made.insert(identityOf(status));
+    return copied;
 }
 
 bool copyEntries(const std::wstring& from, const std::wstring& to, const std::wstring& source, Owners owners,
-                 MadeFolders& made) {
+                 Made& made) {
     const auto names = listFolder(from);
     if (!names || !isFolder(to) || isSameFile(to, source)) return false;
     return std::ranges::all_of(*names, [&](const std::wstring& name) {
@@ -161,7 +168,7 @@ bool removeEntry(const std::wstring& path) { return isFolder(path) ? removeTree(
 MoveOutcome moveToAnotherDrive(const std::wstring& from, const std::wstring& to) {
     if (isFolder(to) || !isFolder(folderPrefix(withoutTrailingSeparators(to)) + L".")) return MoveOutcome::failed;
     // What a copy that fails made is removed again where it was made.
-    MadeFolders made;
+    Made made;
     if (!copyEntry(from, to, from, Owners::kept, made)) return MoveOutcome::failed;
     return removeEntry(from) ? MoveOutcome::moved : MoveOutcome::copied;
 }
@@ -180,7 +187,7 @@ bool linkOrCopyFile(const std::wstring& from, const std::wstring& to) {
 }
 
 bool copyFolderContents(const std::wstring& from, const std::wstring& to) {
-    MadeFolders made;
+    Made made;
     return copyEntries(from, to, from, Owners::caller, made);
 }
 

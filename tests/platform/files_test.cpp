@@ -351,35 +351,60 @@ TEST_F(Platform, AMoveWritesIntoNoFolderThatAnotherUserPutsInPlaceOfOneThatItMad
     EXPECT_EQ(contentOf(otherDrive.path() / "kept/notes"), "kept");
 }
 
-TEST_F(Platform, AFailedMoveRemovesNoFolderThatSomeoneElsePutIntoItsCopy) {
+TEST_F(Platform, AFailedMoveRemovesNothingThatSomeoneElsePutIntoItsCopy) {
     if (!mayActAsOthers()) return;
     const TempFolder otherDrive("/dev/shm");
     chmod(otherDrive.path().c_str(), 0755);
     const fs::path moved = otherDrive.path() / "tree";
-    // A folder that the tree's owner may move but not empty: all may write into it, but it is sticky.
-    put(otherDrive.path() / "home/shared/theirs/doc", "theirs");
-    outputOf("cd " + otherDrive.path().string() + " && chown " + std::to_string(kFirstUser.uid) + " home && chown -R " +
-             std::to_string(kSecondUser.uid) + ":" + std::to_string(kSecondUser.gid) +
-             " home/shared && chmod 01777 home/shared && chmod 0700 home/shared/theirs");
-    const std::string shared = treeStatus(otherDrive.path() / "home/shared");
-    put("tree/done/file", "done");
-    put("tree/later/file", "later");
-    ASSERT_EQ(mkfifo("tree/later/pipe", 0644), 0);
-    outputOf("chown -R " + std::to_string(kFirstUser.uid) + ":" + std::to_string(kFirstUser.gid) + " tree");
-    // When the folder before the pipe is being copied, the tree's owner moves that folder into the copy's first
-    // folder, which is finished and so the owner's to write into.
-    std::atomic<unsigned> movedIn = kUnseen;
-    const OpenWatch watch("tree/later", [&](int, const fs::path& path) {
-        if (path.filename() != "file") return;
-        movedIn = resultAs(kFirstUser, [&] {
-            return rename((otherDrive.path() / "home/shared").c_str(), (moved / "done/shared").c_str()) == 0;
+    const fs::path shared = otherDrive.path() / "home/shared";
+    // What someone else puts into the copy's first folder, which is finished and so allows what its source does, when
+    // the folder before the pipe is being copied.
+    const struct {
+        const char* allowed;  ///< By the first folder.
+        fs::path put;         ///< Into the copy, where it stays.
+        const char* status;   ///< Of what is put, as `find` tells it.
+        fs::path document;    ///< Of the other user's, which holds "theirs".
+        std::function<bool()> putIt;
+    } cases[] = {
+        // A folder that the tree's owner may move but not empty: all may write into it, but it is sticky.
+        {"0755", moved / "done/shared", " 1777 40002\ntheirs 700 40002\ntheirs/doc 644 40002\n",
+         moved / "done/shared/theirs/doc",
+         [&] {
+             return resultAs(kFirstUser, [&] { return rename(shared.c_str(), (moved / "done/shared").c_str()) == 0; });
+         }},
+        {"1777", moved / "done/theirs", " 644 40002\n", moved / "done/theirs",
+         [&] {
+             return resultAs(kSecondUser, [&] {
+                        put(moved / "done/theirs", "theirs");
+                        return 1;
+                    }) == 1;
+         }},
+    };
+    for (const auto& row : cases) {
+        put(shared / "theirs/doc", "theirs");
+        outputOf("cd " + otherDrive.path().string() + " && chown " + std::to_string(kFirstUser.uid) +
+                 " home && chown -R " + std::to_string(kSecondUser.uid) + ":" + std::to_string(kSecondUser.gid) +
+                 " home/shared && chmod 01777 home/shared && chmod 0700 home/shared/theirs");
+        put("tree/done/file", "done");
+        put("tree/later/file", "later");
+        ASSERT_EQ(mkfifo("tree/later/pipe", 0644), 0);
+        outputOf("chown -R " + std::to_string(kFirstUser.uid) + ":" + std::to_string(kFirstUser.gid) +
+                 " tree && chmod " + row.allowed + " tree/done");
+        std::atomic<bool> putIn = false;
+        const OpenWatch watch("tree/later", [&](int, const fs::path& path) {
+            if (path.filename() == "file") putIn = row.putIt();
         });
-    });
-    if (!mayWatch(watch)) return;
-    EXPECT_FALSE(moveWithoutReplace(L"tree", withBackslashes(moved)));
-    ASSERT_EQ(movedIn, 1u);
-    EXPECT_EQ(treeStatus(moved / "done/shared"), shared);
-    EXPECT_EQ(contentOf(moved / "done/shared/theirs/doc"), "theirs");
+        if (!mayWatch(watch)) return;
+        const std::string before = treeStatus("tree");
+        EXPECT_FALSE(moveWithoutReplace(L"tree", withBackslashes(moved))) << row.put;
+        ASSERT_TRUE(putIn) << row.put;
+        EXPECT_EQ(outputOf("find " + row.put.string() + " -printf '%P %m %U\\n' | LC_ALL=C sort"), row.status);
+        EXPECT_EQ(contentOf(row.document), "theirs") << row.put;
+        EXPECT_EQ(treeStatus("tree"), before) << row.put;
+        fs::remove_all("tree");
+        fs::remove_all(otherDrive.path() / "tree");
+        fs::remove_all(otherDrive.path() / "home");
+    }
 }
 
 TEST_F(Platform, ACopyOfFoldersThatItsOwnerMayNotWriteIsWhole) {
