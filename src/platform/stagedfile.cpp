@@ -14,10 +14,15 @@
 namespace platform {
 namespace {
 
-/// A regular file that is `path` itself. Not blocking, for the open of a pipe would wait for its writer.
+/// A regular file that is `path` itself, open for reading, or for writing where only that is allowed, or else as a
+/// name alone. Not blocking, for the open of a pipe would wait for its other end.
 Descriptor openRegularFile(const std::wstring& path) {
-    Descriptor file(
-        TEMP_FAILURE_RETRY(::open(nativePath(path).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)));
+    const std::string native = nativePath(path);
+    Descriptor file;
+    for (const int access : {O_RDONLY, O_WRONLY, O_PATH}) {
+        file = Descriptor(TEMP_FAILURE_RETRY(::open(native.c_str(), access | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)));
+        if (file || errno != EACCES) break;
+    }
     struct stat status;
     if (!file || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return {};
     return file;
@@ -43,8 +48,18 @@ StagedFile::~StagedFile() {
     if (m_bRemove) removeFile(m_path);
 }
 
-bool StagedFile::commit(Descriptor file) {
-    if (!file || ::fsync(file.get()) != 0) return false;
+bool StagedFile::commit(Descriptor file) { return file && ::fsync(file.get()) == 0 && replaceTarget(std::move(file)); }
+
+bool StagedFile::commit() {
+    Descriptor file = openRegularFile(m_path);
+    // A file that the caller may neither read nor write opens as a name alone, which cannot be flushed; it holds no
+    // writes of the caller's, as a link that keeps an earlier file.
+    const bool flushable = file && (::fcntl(file.get(), F_GETFL) & O_PATH) == 0;
+    if (!file || (flushable && ::fsync(file.get()) != 0)) return false;
+    return replaceTarget(std::move(file));
+}
+
+bool StagedFile::replaceTarget(Descriptor file) {
     // Whoever may rename the staged file may have put something else at its name, which is not ours to remove.
     if (!isNameOf(m_path, file.get())) {
         m_bRemove = false;
@@ -54,7 +69,5 @@ bool StagedFile::commit(Descriptor file) {
     m_bRemove = false;
     return true;
 }
-
-bool StagedFile::commit() { return commit(openRegularFile(m_path)); }
 
 }  // namespace platform

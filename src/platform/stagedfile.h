@@ -26,11 +26,15 @@ public:
     /// Flushes `file`, through which the staged file was written, closes it and renames the file over the target.
     /// Fails when the name no longer holds that file. False leaves the target as it was.
     bool commit(Descriptor file);
-    /// `commit` of a file that its writer opened by name, and which the caller may read. Only a regular file at the
-    /// name is taken, never one that a link leads to, and a pipe there is not waited for.
+    /// `commit` of a file that its writer opened by name. Only a regular file at the name is taken, never one that a
+    /// link leads to, and a pipe there is not waited for. A file that the caller may neither read nor write is taken
+    /// unflushed.
     bool commit();
 
 private:
+    /// Closes `file`, the flushed staged file, and renames it over the target, unless its name holds another file.
+    bool replaceTarget(Descriptor file);
+
     std::wstring m_target;
     std::wstring m_path;
     bool m_bRemove = true;

@@ -1,6 +1,9 @@
 // What the managed class cannot reach or provoke; tests/managed has the rest.
 #include "core/varneltcore.h"
 
+#include <sys/stat.h>
+
+#include "support/otherusers.h"
 #include "support/packages.h"
 
 namespace {
@@ -73,6 +76,25 @@ TEST_F(Core, AJobSurvivesWritesThatFail) {
     EXPECT_EQ(listingOf("out/p.osf2"), "logo.bin: resource 16x8\n");
     EXPECT_THAT(listingOf("out/p.osf3"), testing::EndsWith("}\n\nlogo.bin: resource 16x8\nQ8: folder\nQ8\\8x4: folder\n"
                                                            "Q8\\8x4\\logo.bin: bmp 8x4\nwhole: 50000 bytes\n"));
+}
+
+TEST_F(Core, AJobThatFailsPutsBackAPackageThatItsOwnerMayNotRead) {
+    if (!mayActAsOthers()) return;
+    put("LogoCfg/HmiSize.xml", R"(<HMI><Series Name="fx"><D Name="d"><R Value="16x8"/></D></Series></HMI>)");
+    put("picture", "P6\n4 4\n255\n" + noise(48));
+    CVarneltCore core;
+    ASSERT_EQ(core.addDefaultUnit(L"fx", L"d", L"B", L"16x8", L"picture", false), 0);
+    ASSERT_EQ(chmod(".", 0755), 0);
+    // A folder in the place of the ".osf3" package fails the job once the ".osf2" package has taken its place.
+    std::filesystem::create_directories("out/p.osf3");
+    for (const std::string mode : {"200", "0"}) {
+        put("out/p.osf2", "earlier");
+        outputOf("chown -R " + std::to_string(kFirstUser.uid) + ":" + std::to_string(kFirstUser.gid) + " out");
+        ASSERT_EQ(chmod("out/p.osf2", std::stoi(mode, nullptr, 8)), 0);
+        EXPECT_EQ(resultAs(kFirstUser, [&] { return core.makeLogoFile(L"out/p"); }), -5) << mode;
+        EXPECT_EQ(outputOf("stat -c '%a %n' out/*"), mode + " out/p.osf2\n755 out/p.osf3\n") << mode;
+        EXPECT_EQ(contentOf("out/p.osf2"), "earlier") << mode;
+    }
 }
 
 }  // namespace
