@@ -61,8 +61,9 @@ bool MoveFolder(const std::wstring& src, const std::wstring& dst) {
     if (outcome == platform::MoveOutcome::failed) {
         std::ignore = platform::moveWithoutReplace(aside, to);
     } else {
-        // A link to a folder has no folder of its own to remove; only the link goes.
-        std::ignore = old ? platform::removeOpenTree(old.get(), aside) : DeleteFolder(aside);
+        // A link to a folder has no folder of its own to remove; only the link goes, and never a folder put in its
+        // place.
+        std::ignore = old ? platform::removeOpenTree(old.get(), aside) : platform::removeFile(aside);
     }
     return outcome == platform::MoveOutcome::moved;
 }

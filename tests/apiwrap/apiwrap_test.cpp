@@ -160,31 +160,42 @@ TEST_F(ApiWrapFiles, AFailedMoveOfAUsersTreeLeavesTheOldDestinationAndNoPartOfIt
 TEST_F(ApiWrapFiles, AMoveRemovesOnlyTheOldDestinationWhateverIsPutAtItsSpareName) {
     const TempFolder otherDrive("/dev/shm");
     const fs::path there = otherDrive.path();
-    put("src/a", "new");
-    put(there / "dst/b", "old");
-    put(there / "other/private/doc", "doc");
-    ASSERT_EQ(chmod((there / "other/private").c_str(), 0700), 0);
-    const std::string otherBefore = treeOf(there / "other");
-    // While the source is copied, someone who may write the destination's folder moves the old destination away
-    // from its spare name, the one hidden name there, and puts another folder in its place.
-    fs::path spareName;
-    std::atomic<bool> swapped = false;
-    const OpenWatch watch("src", [&](int, const fs::path&) {
-        for (const auto& entry : fs::directory_iterator(there)) {
-            if (swapped || !entry.path().filename().string().starts_with(".")) continue;
-            spareName = entry.path();
-            fs::rename(spareName, there / "renamed");
-            fs::rename(there / "other", spareName);
-            swapped = true;
-        }
-    });
-    if (!mayWatch(watch)) return;
-    EXPECT_TRUE(MoveFolder(L"src", withBackslashes(there / "dst")));
-    ASSERT_TRUE(swapped);
-    EXPECT_EQ(treeOf(there / spareName.filename()), otherBefore);
-    // Of the old destination, only its emptied folder is left.
-    EXPECT_EQ(outputOf("cd " + there.string() + " && find dst renamed | LC_ALL=C sort && grep -r '' dst renamed"),
-              "dst\ndst/a\nrenamed\ndst/a:new\n");
+    const struct {
+        bool link;             ///< Whether the old destination is a link to a folder, which stays.
+        const char* leftOver;  ///< Of the old destination and the new one.
+    } cases[] = {
+        // Of a folder, only the emptied folder is left.
+        {false, "dst\ndst/a\nrenamed\ndst/a:new\n"},
+        {true, "dst\ndst/a\nrenamed\ndst/a:new\nrenamed/b:old\n"},
+    };
+    for (const auto& row : cases) {
+        put("src/a", "new");
+        put(there / (row.link ? "linked/b" : "dst/b"), "old");
+        if (row.link) fs::create_directory_symlink(there / "linked", there / "dst");
+        put(there / "other/private/doc", "doc");
+        ASSERT_EQ(chmod((there / "other/private").c_str(), 0700), 0);
+        const std::string otherBefore = treeOf(there / "other");
+        // While the source is copied, someone who may write the destination's folder moves the old destination away
+        // from its spare name, the one hidden name there, and puts another folder in its place.
+        fs::path spareName;
+        std::atomic<bool> swapped = false;
+        const OpenWatch watch("src", [&](int, const fs::path&) {
+            for (const auto& entry : fs::directory_iterator(there)) {
+                if (swapped || !entry.path().filename().string().starts_with(".")) continue;
+                spareName = entry.path();
+                fs::rename(spareName, there / "renamed");
+                fs::rename(there / "other", spareName);
+                swapped = true;
+            }
+        });
+        if (!mayWatch(watch)) return;
+        EXPECT_TRUE(MoveFolder(L"src", withBackslashes(there / "dst"))) << row.link;
+        ASSERT_TRUE(swapped) << row.link;
+        EXPECT_EQ(treeOf(there / spareName.filename()), otherBefore) << row.link;
+        EXPECT_EQ(outputOf("cd " + there.string() + " && find dst renamed | LC_ALL=C sort && grep -r '' dst renamed"),
+                  row.leftOver);
+        for (const auto& entry : fs::directory_iterator(there)) fs::remove_all(entry.path());
+    }
 }
 
 TEST_F(ApiWrapFiles, AWholeCopyReplacesTheOldDestinationThoughItsSourceStays) {
