@@ -145,6 +145,12 @@ bool isSameFile(std::wstring_view first, std::wstring_view second) {
            a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+bool isNameOf(std::wstring_view path, int fd) {
+    struct stat named, open;
+    return ::lstat(nativePath(path).c_str(), &named) == 0 && ::fstat(fd, &open) == 0 && named.st_dev == open.st_dev &&
+           named.st_ino == open.st_ino;
+}
+
 bool canRead(std::wstring_view path) { return ::eaccess(nativePath(path).c_str(), R_OK) == 0; }
 
 std::wstring linkedPath(std::wstring_view path) {

@@ -73,6 +73,8 @@ bool exists(std::wstring_view path);
 bool isLink(std::wstring_view path);
 /// Whether both paths lead to one existing file or folder.
 bool isSameFile(std::wstring_view first, std::wstring_view second);
+/// Whether the name `path` itself, not what a link there leads to, is the open file or folder `fd`.
+bool isNameOf(std::wstring_view path, int fd);
 bool canRead(std::wstring_view path);
 /// The path of what `path` leads to through its links, or `path` itself when it leads nowhere.
 std::wstring linkedPath(std::wstring_view path);

@@ -112,12 +112,10 @@ bool emptyOpenFolder(int folder, const MayRemove& mayRemove) {
            });
 }
 
-bool removeOpenTree(int folder, std::wstring_view path) {
-    if (!emptyOpenFolder(folder, [](const struct stat&, int) { return true; })) return false;
-    struct stat named, open;
+bool removeOpenTree(int folder, std::wstring_view path, const MayRemove& mayRemove) {
+    if (!emptyOpenFolder(folder, mayRemove)) return false;
     // What took its name in between stays, and so does an empty folder that is then put there.
-    return ::lstat(nativePath(path).c_str(), &named) == 0 && ::fstat(folder, &open) == 0 &&
-           named.st_dev == open.st_dev && named.st_ino == open.st_ino && ::rmdir(nativePath(path).c_str()) == 0;
+    return isNameOf(path, folder) && removeEmptyFolder(path);
 }
 
 bool removeTree(std::wstring_view path) {

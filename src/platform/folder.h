@@ -45,9 +45,10 @@ using MayRemove = std::function<bool(const struct stat& entry, int folder)>;
 /// false, the removal fails there.
 bool emptyOpenFolder(int folder, const MayRemove& mayRemove);
 
-/// Removes the open folder `folder` with all that it holds, and then its name `path` where that still names it.
-/// Whatever else is then at `path` stays, and the removal fails.
-bool removeOpenTree(int folder, std::wstring_view path);
+/// Removes the open folder `folder` with all that it holds, as `emptyOpenFolder` does, and then its name `path` where
+/// that still names it. Whatever else is then at `path` stays, and the removal fails.
+bool removeOpenTree(
+    int folder, std::wstring_view path, const MayRemove& mayRemove = [](const struct stat&, int) { return true; });
 
 /// Makes a folder the current one for as long as the object lives.
 class FolderVisit {

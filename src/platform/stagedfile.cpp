@@ -28,13 +28,6 @@ Descriptor openRegularFile(const std::wstring& path) {
     return file;
 }
 
-/// Whether the name `path` itself, not what a link there leads to, is the open file `fd`.
-bool isNameOf(const std::wstring& path, int fd) {
-    struct stat named, open;
-    return ::lstat(nativePath(path).c_str(), &named) == 0 && ::fstat(fd, &open) == 0 && named.st_dev == open.st_dev &&
-           named.st_ino == open.st_ino;
-}
-
 }  // namespace
 
 // The spare name does not contain the target's, which may already be as long as a name can be.

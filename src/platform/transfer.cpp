@@ -104,16 +104,16 @@ bool copyLink(const std::wstring& from, const std::wstring& to, Owners owners) {
 bool copyEntries(const std::wstring& from, const std::wstring& to, const std::wstring& source, Owners owners,
                  Made& made);
 
-/// Empties the folder open as `folder`, which a move made, of all that the move made in it, giving each folder in it
-/// what its maker needs to empty it, whatever that folder allows. It fails at anything that the move did not make.
-bool emptyMadeFolder(int folder, const Made& made) {
-    return emptyOpenFolder(folder, [&made](const struct stat& entry, int inner) {
+/// Lets the removal of a failed move's copy remove only what the move made, giving each folder what its maker needs to
+/// empty it, whatever that folder allows.
+MayRemove madeBy(const Made& made) {
+    return [&made](const struct stat& entry, int folder) {
         if (!made.contains(identityOf(entry))) return false;
         // A folder that its maker may not read opens only as a name, which fchmod does not take; the descriptor's
         // entry under /proc leads to that very folder. A drive that keeps no modes refuses, and needs none.
-        if (inner >= 0) std::ignore = ::chmod(nativePath(pathOfOpen(inner)).c_str(), S_IRWXU);
+        if (folder >= 0) std::ignore = ::chmod(nativePath(pathOfOpen(folder)).c_str(), S_IRWXU);
         return true;
-    });
+    };
 }
 
 /// A folder that is there already keeps what it allows; one that is made ends as its source. Only a copy fills a
@@ -127,8 +127,7 @@ bool copyFolder(const std::wstring& from, const std::wstring& to, const std::wst
     // written no one else may add any.
     constexpr unsigned kMakersNeed = S_IRWXU;
     constexpr unsigned kOthersWrite = S_IWGRP | S_IWOTH;
-    const std::string target = nativePath(to);
-    if (::mkdir(target.c_str(), whileWritten(status, kMakersNeed) & ~kOthersWrite) != 0) {
+    if (::mkdir(nativePath(to).c_str(), whileWritten(status, kMakersNeed) & ~kOthersWrite) != 0) {
         return errno == EEXIST && !isMove(owners) && copyEntries(from, to, source, owners, made);
     }
     const Descriptor folder = openFolder(to);
@@ -138,7 +137,7 @@ bool copyFolder(const std::wstring& from, const std::wstring& to, const std::wst
         giveAttributes(folder.get(), status, owners);
         return true;
     }
-    if (isMove(owners) && (!folder || emptyMadeFolder(folder.get(), made))) ::rmdir(target.c_str());
+    if (isMove(owners)) std::ignore = folder ? removeOpenTree(folder.get(), to, madeBy(made)) : removeEmptyFolder(to);
     return false;
 }
 
