@@ -351,6 +351,30 @@ TEST_F(Platform, AMoveWritesIntoNoFolderThatAnotherUserPutsInPlaceOfOneThatItMad
     EXPECT_EQ(contentOf(otherDrive.path() / "kept/notes"), "kept");
 }
 
+TEST_F(Platform, AFailedMoveRemovesNoFolderThatAnotherUserPutsInPlaceOfOneThatItMade) {
+    if (!mayActAsOthers()) return;
+    const TempFolder otherDrive("/dev/shm");
+    chmod(otherDrive.path().c_str(), 0777);
+    const fs::path moved = otherDrive.path() / "tree";
+    put("tree/first", "first");
+    ASSERT_EQ(mkfifo("tree/later", 0644), 0);
+    // When the first file is read, another user, who may write the destination's parent, moves the folder made for
+    // the tree aside and puts an empty folder of their own in its place.
+    std::atomic<bool> replaced = false;
+    const OpenWatch watch("tree", [&](int, const fs::path& path) {
+        if (path.filename() != "first") return;
+        replaced = resultAs(kSecondUser, [&] {
+            return rename(moved.c_str(), (otherDrive.path() / "aside").c_str()) == 0 && mkdir(moved.c_str(), 0755) == 0;
+        });
+    });
+    if (!mayWatch(watch)) return;
+    EXPECT_FALSE(moveWithoutReplace(L"tree", withBackslashes(moved)));
+    ASSERT_TRUE(replaced);
+    EXPECT_EQ(treeStatus(moved),
+              " 755 " + std::to_string(kSecondUser.uid) + ":" + std::to_string(kSecondUser.gid) + "\n");
+    EXPECT_EQ(outputOf("find " + (otherDrive.path() / "aside").string() + " -mindepth 1"), "");
+}
+
 TEST_F(Platform, AFailedMoveRemovesNothingThatSomeoneElsePutIntoItsCopy) {
     if (!mayActAsOthers()) return;
     const TempFolder otherDrive("/dev/shm");
