@@ -408,6 +408,9 @@ TEST_F(Platform, AFailedMoveRemovesNothingThatSomeoneElsePutIntoItsCopy) {
 }
 
 TEST_F(Platform, AMoveThatRunsOutOfDescriptorsLeavesNoPartOfItsCopy) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizer needs two free descriptors to check the type of an object";
+#endif
     if (!mayActAsOthers()) return;
     const TempFolder otherDrive("/dev/shm");
     ASSERT_TRUE(makeHomes({folder(), otherDrive.path()}));
