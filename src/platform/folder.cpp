@@ -8,11 +8,11 @@
 #include <wctype.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <filesystem>
-#include <memory>
 #include <string>
+#include <string_view>
 #include <tuple>
+#include <utility>
 
 #include "platform/file.h"
 #include "platform/path.h"
@@ -36,22 +36,27 @@ bool comesBefore(const std::wstring& first, const std::wstring& second) {
     return order != 0 ? order < 0 : first < second;
 }
 
-/// The names in the folder open as `folder`, as the system gives them.
+/// The names in the folder open as `folder`, as the system gives them. One that is open for reading is read through
+/// its own descriptor, so that emptying the folders that a walk holds open takes no descriptor more than the walk did;
+/// one that is open only as a name is read through a new one.
 std::optional<std::vector<std::string>> namesIn(int folder) {
-    Descriptor readable(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    const std::unique_ptr<DIR, int (*)(DIR*)> listing(readable ? ::fdopendir(readable.get()) : nullptr, &::closedir);
-    if (!listing) return std::nullopt;
-    readable.release();  // The listing closes it.
-    std::vector<std::string> names;
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(listing.get());
-        if (!entry) break;
-        const std::string_view name = entry->d_name;
-        if (name != "." && name != "..") names.emplace_back(name);
+    Descriptor readable;
+    if (::lseek(folder, 0, SEEK_SET) != 0) {
+        readable = Descriptor(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!readable) return std::nullopt;
     }
-    if (errno != 0) return std::nullopt;
-    return names;
+    std::vector<std::string> names;
+    alignas(dirent64) char entries[16 * 1024];
+    for (;;) {
+        const ssize_t size = ::getdents64(readable ? readable.get() : folder, entries, sizeof entries);
+        if (size <= 0) return size == 0 ? std::optional(std::move(names)) : std::nullopt;
+        for (ssize_t at = 0; at < size;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
+            const std::string_view name = entry->d_name;
+            if (name != "." && name != "..") names.emplace_back(name);
+            at += entry->d_reclen;
+        }
+    }
 }
 
 }  // namespace

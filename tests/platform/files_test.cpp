@@ -431,6 +431,36 @@ TEST_F(Platform, AFailedMoveRemovesNothingThatSomeoneElsePutIntoItsCopy) {
     }
 }
 
+TEST_F(Platform, AMoveThatRunsOutOfDescriptorsLeavesNoPartOfItsCopy) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizer needs two free descriptors to check the type of an object";
+#endif
+    if (!mayActAsOthers()) return;
+    const TempFolder otherDrive("/dev/shm");
+    ASSERT_TRUE(makeHomes({folder(), otherDrive.path()}));
+    fs::path level = "home/tree";
+    for (int depth = 0; depth < 4; ++depth, level /= "d") put(level / "f", std::to_string(depth));
+    outputOf("chown -R " + std::to_string(kFirstUser.uid) + ":" + std::to_string(kFirstUser.gid) + " home/tree");
+    const std::string before = treeStatus("home/tree");
+    const fs::path moved = otherDrive.path() / "home/tree";
+    // Each limit lets the copy, which holds a descriptor for each level, go one step further, until the move is done.
+    for (int more = 0;; ++more) {
+        ASSERT_LT(more, 20);
+        const int result = resultAs(kFirstUser, [&] {
+            const int next = ::dup(0);
+            ::close(next);
+            const DescriptorLimit limit(next + more);
+            return moveWithoutReplace(L"home\\tree", withBackslashes(moved));
+        });
+        if (result == 1) break;
+        EXPECT_TRUE(fs::is_empty(otherDrive.path() / "home")) << more;
+        EXPECT_EQ(treeStatus("home/tree"), before) << more;
+        fs::remove_all(moved);
+    }
+    EXPECT_EQ(treeStatus(moved), before);
+    EXPECT_EQ(contentOf(moved / "d/d/d/f"), "3");
+}
+
 TEST_F(Platform, ACopyOfFoldersThatItsOwnerMayNotWriteIsWhole) {
     if (!mayActAsOthers()) return;
     chmod(folder().c_str(), 0755);
