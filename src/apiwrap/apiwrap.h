@@ -45,7 +45,9 @@ bool CopyFolder(const std::wstring& src, const std::wstring& dst, bool bOverwrit
 /// Moves `src` to `dst`, in place of a folder that stands there. When the two are the same or one lies inside the
 /// other, nothing is touched and the result is false. To another drive the move is a copy and then a removal: when
 /// `src` cannot be removed after a whole copy, the result is false, `dst` holds the copy, the old folder is gone as
-/// after a success and what is left of `src` stays. After any other failure the old folder stays as it was.
+/// after a success and what is left of `src` stays. After any other failure the old folder stays as it was, at `dst`
+/// unless someone else put into the failed copy what its removal must leave: then it stays beside `dst`, under a
+/// hidden name.
 bool MoveFolder(const std::wstring& src, const std::wstring& dst);
 
 // The process and the system
