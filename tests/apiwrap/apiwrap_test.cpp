@@ -114,7 +114,7 @@ TEST_F(ApiWrapFiles, AFailedMoveOfAUsersTreeLeavesTheOldDestinationAndNoPartOfIt
     if (!mayActAsOthers()) return;
     const TempFolder otherDrive("/dev/shm");
     const fs::path there = otherDrive.path() / "home";
-    const std::string user = std::to_string(kFirstUser.uid) + ":" + std::to_string(kFirstUser.gid);
+    const std::string user = ownerAndGroup(kFirstUser);
     const struct {
         const char* source;   ///< Below home, with a folder that its owner may not write.
         const char* failing;  ///< A command that makes, in the source, what cannot be copied.

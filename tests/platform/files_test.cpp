@@ -265,14 +265,19 @@ TEST_F(Platform, AFolderThatAllMayWriteKeepsOthersFromRemovingWhatIsNotTheirs) {
     }
 }
 
-TEST_F(Platform, AMoveNeverFillsAFolderThatAnotherUserMadeInItsWay) {
+/// A move of the folder "tree" here to another drive.
+class MoveToOtherDrive : public InTempFolder {
+protected:
+    const TempFolder m_otherDrive{"/dev/shm"};
+    const fs::path m_moved = m_otherDrive.path() / "tree";
+};
+
+TEST_F(MoveToOtherDrive, AMoveNeverFillsAFolderThatAnotherUserMadeInItsWay) {
     if (!mayActAsOthers()) return;
-    const TempFolder otherDrive("/dev/shm");
-    chmod(otherDrive.path().c_str(), 0755);
-    const fs::path moved = otherDrive.path() / "tree";
+    chmod(m_otherDrive.path().c_str(), 0755);
     for (const char* name : {"a", "b", "c"}) put("tree/drop/"s + name + "/file", name);
     outputOf(
-        "chown -R " + std::to_string(kFirstUser.uid) + ":" + std::to_string(kFirstUser.gid) +
+        "chown -R " + ownerAndGroup(kFirstUser) +
         " tree && chmod 0755 tree && chmod 01777 tree/drop && chmod 0700 tree/drop/? && chmod 0600 tree/drop/?/file");
     const std::string before = treeStatus("tree");
     // When the first private file is read, another user makes folders of the names still to come.
@@ -280,21 +285,21 @@ TEST_F(Platform, AMoveNeverFillsAFolderThatAnotherUserMadeInItsWay) {
     const OpenWatch watch("tree/drop/a", [&](int, const fs::path& path) {
         if (path.filename() != "file") return;
         madeInTheWay = resultAs(kSecondUser, [&] {
-            return (mkdir((moved / "drop/b").c_str(), 0777) == 0) + (mkdir((moved / "drop/c").c_str(), 0777) == 0);
+            return (mkdir((m_moved / "drop/b").c_str(), 0777) == 0) + (mkdir((m_moved / "drop/c").c_str(), 0777) == 0);
         });
     });
     if (!mayWatch(watch)) return;
     const mode_t previousUmask = umask(0);
-    const bool result = moveWithoutReplace(L"tree", withBackslashes(moved));
+    const bool result = moveWithoutReplace(L"tree", withBackslashes(m_moved));
     umask(previousUmask);
     ASSERT_NE(madeInTheWay, kUnseen);
     // Either the move failed as any failed move does, or no one else could make a folder in its way.
     if (result) {
-        EXPECT_EQ(treeStatus(moved), before);
-        for (const char* name : {"a", "b", "c"}) EXPECT_EQ(contentOf(moved / "drop" / name / "file"), name);
+        EXPECT_EQ(treeStatus(m_moved), before);
+        for (const char* name : {"a", "b", "c"}) EXPECT_EQ(contentOf(m_moved / "drop" / name / "file"), name);
         EXPECT_TRUE(fs::is_empty("."));
     } else {
-        EXPECT_FALSE(fs::exists(moved));
+        EXPECT_FALSE(fs::exists(m_moved));
         EXPECT_EQ(treeStatus("tree"), before);
     }
 }
@@ -310,7 +315,7 @@ TEST_F(Platform, AFailedMoveLeavesNoPartOfItsCopyWhateverItsFoldersAllow) {
     for (const std::string& failing : failingEntries) {
         put("home/tree/docs/letter.txt", "letter");
         put("home/tree/group/note", "note");
-        outputOf(failing + " && chown -R " + std::to_string(kFirstUser.uid) + ":" + std::to_string(kFirstUser.gid) +
+        outputOf(failing + " && chown -R " + ownerAndGroup(kFirstUser) +
                  " home/tree && chmod 0500 home/tree/docs && chown -R 0:" + std::to_string(kSharedGroup) +
                  " home/tree/group && chmod 0040 home/tree/group/note && chmod 0050 home/tree/group");
         const std::string before = treeStatus("home/tree");
@@ -324,38 +329,34 @@ TEST_F(Platform, AFailedMoveLeavesNoPartOfItsCopyWhateverItsFoldersAllow) {
     }
 }
 
-TEST_F(Platform, AMoveWritesIntoNoFolderThatAnotherUserPutsInPlaceOfOneThatItMade) {
+TEST_F(MoveToOtherDrive, AMoveWritesIntoNoFolderThatAnotherUserPutsInPlaceOfOneThatItMade) {
     if (!mayActAsOthers()) return;
-    const TempFolder otherDrive("/dev/shm");
-    chmod(otherDrive.path().c_str(), 0777);
-    const fs::path moved = otherDrive.path() / "tree";
-    put(otherDrive.path() / "kept/notes", "kept");
+    chmod(m_otherDrive.path().c_str(), 0777);
+    put(m_otherDrive.path() / "kept/notes", "kept");
     put("tree/first", "first");
     put("tree/notes", "moved");
-    outputOf("chown -R " + std::to_string(kFirstUser.uid) + ":" + std::to_string(kFirstUser.gid) + " tree");
-    const std::string kept = treeStatus(otherDrive.path() / "kept");
+    outputOf("chown -R " + ownerAndGroup(kFirstUser) + " tree");
+    const std::string kept = treeStatus(m_otherDrive.path() / "kept");
     // When the first file is read, another user, who may write the destination's parent, moves the folder made
     // for the tree aside and puts a link to a folder of root's in its place.
     std::atomic<unsigned> linked = kUnseen;
     const OpenWatch watch("tree", [&](int, const fs::path& path) {
         if (path.filename() != "first") return;
         linked = resultAs(kSecondUser, [&] {
-            return rename(moved.c_str(), (otherDrive.path() / "aside").c_str()) == 0 &&
-                   symlink((otherDrive.path() / "kept").c_str(), moved.c_str()) == 0;
+            return rename(m_moved.c_str(), (m_otherDrive.path() / "aside").c_str()) == 0 &&
+                   symlink((m_otherDrive.path() / "kept").c_str(), m_moved.c_str()) == 0;
         });
     });
     if (!mayWatch(watch)) return;
-    moveWithoutReplace(L"tree", withBackslashes(moved));
+    moveWithoutReplace(L"tree", withBackslashes(m_moved));
     ASSERT_EQ(linked, 1u);
-    EXPECT_EQ(treeStatus(otherDrive.path() / "kept"), kept);
-    EXPECT_EQ(contentOf(otherDrive.path() / "kept/notes"), "kept");
+    EXPECT_EQ(treeStatus(m_otherDrive.path() / "kept"), kept);
+    EXPECT_EQ(contentOf(m_otherDrive.path() / "kept/notes"), "kept");
 }
 
-TEST_F(Platform, AFailedMoveRemovesNoFolderThatAnotherUserPutsInPlaceOfOneThatItMade) {
+TEST_F(MoveToOtherDrive, AFailedMoveRemovesNoFolderThatAnotherUserPutsInPlaceOfOneThatItMade) {
     if (!mayActAsOthers()) return;
-    const TempFolder otherDrive("/dev/shm");
-    chmod(otherDrive.path().c_str(), 0777);
-    const fs::path moved = otherDrive.path() / "tree";
+    chmod(m_otherDrive.path().c_str(), 0777);
     put("tree/first", "first");
     ASSERT_EQ(mkfifo("tree/later", 0644), 0);
     // When the first file is read, another user, who may write the destination's parent, moves the folder made for
@@ -364,23 +365,21 @@ TEST_F(Platform, AFailedMoveRemovesNoFolderThatAnotherUserPutsInPlaceOfOneThatIt
     const OpenWatch watch("tree", [&](int, const fs::path& path) {
         if (path.filename() != "first") return;
         replaced = resultAs(kSecondUser, [&] {
-            return rename(moved.c_str(), (otherDrive.path() / "aside").c_str()) == 0 && mkdir(moved.c_str(), 0755) == 0;
+            return rename(m_moved.c_str(), (m_otherDrive.path() / "aside").c_str()) == 0 &&
+                   mkdir(m_moved.c_str(), 0755) == 0;
         });
     });
     if (!mayWatch(watch)) return;
-    EXPECT_FALSE(moveWithoutReplace(L"tree", withBackslashes(moved)));
+    EXPECT_FALSE(moveWithoutReplace(L"tree", withBackslashes(m_moved)));
     ASSERT_TRUE(replaced);
-    EXPECT_EQ(treeStatus(moved),
-              " 755 " + std::to_string(kSecondUser.uid) + ":" + std::to_string(kSecondUser.gid) + "\n");
-    EXPECT_EQ(outputOf("find " + (otherDrive.path() / "aside").string() + " -mindepth 1"), "");
+    EXPECT_EQ(treeStatus(m_moved), " 755 " + ownerAndGroup(kSecondUser) + "\n");
+    EXPECT_EQ(outputOf("find " + (m_otherDrive.path() / "aside").string() + " -mindepth 1"), "");
 }
 
-TEST_F(Platform, AFailedMoveRemovesNothingThatSomeoneElsePutIntoItsCopy) {
+TEST_F(MoveToOtherDrive, AFailedMoveRemovesNothingThatSomeoneElsePutIntoItsCopy) {
     if (!mayActAsOthers()) return;
-    const TempFolder otherDrive("/dev/shm");
-    chmod(otherDrive.path().c_str(), 0755);
-    const fs::path moved = otherDrive.path() / "tree";
-    const fs::path shared = otherDrive.path() / "home/shared";
+    chmod(m_otherDrive.path().c_str(), 0755);
+    const fs::path shared = m_otherDrive.path() / "home/shared";
     // What someone else puts into the copy's first folder, which is finished and so allows what its source does, when
     // the folder before the pipe is being copied.
     const struct {
@@ -391,43 +390,43 @@ TEST_F(Platform, AFailedMoveRemovesNothingThatSomeoneElsePutIntoItsCopy) {
         std::function<bool()> putIt;
     } cases[] = {
         // A folder that the tree's owner may move but not empty: all may write into it, but it is sticky.
-        {"0755", moved / "done/shared", " 1777 40002\ntheirs 700 40002\ntheirs/doc 644 40002\n",
-         moved / "done/shared/theirs/doc",
+        {"0755", m_moved / "done/shared", " 1777 40002\ntheirs 700 40002\ntheirs/doc 644 40002\n",
+         m_moved / "done/shared/theirs/doc",
          [&] {
-             return resultAs(kFirstUser, [&] { return rename(shared.c_str(), (moved / "done/shared").c_str()) == 0; });
+             return resultAs(kFirstUser,
+                             [&] { return rename(shared.c_str(), (m_moved / "done/shared").c_str()) == 0; });
          }},
-        {"1777", moved / "done/theirs", " 644 40002\n", moved / "done/theirs",
+        {"1777", m_moved / "done/theirs", " 644 40002\n", m_moved / "done/theirs",
          [&] {
              return resultAs(kSecondUser, [&] {
-                        put(moved / "done/theirs", "theirs");
+                        put(m_moved / "done/theirs", "theirs");
                         return 1;
                     }) == 1;
          }},
     };
     for (const auto& row : cases) {
         put(shared / "theirs/doc", "theirs");
-        outputOf("cd " + otherDrive.path().string() + " && chown " + std::to_string(kFirstUser.uid) +
-                 " home && chown -R " + std::to_string(kSecondUser.uid) + ":" + std::to_string(kSecondUser.gid) +
+        outputOf("cd " + m_otherDrive.path().string() + " && chown " + std::to_string(kFirstUser.uid) +
+                 " home && chown -R " + ownerAndGroup(kSecondUser) +
                  " home/shared && chmod 01777 home/shared && chmod 0700 home/shared/theirs");
         put("tree/done/file", "done");
         put("tree/later/file", "later");
         ASSERT_EQ(mkfifo("tree/later/pipe", 0644), 0);
-        outputOf("chown -R " + std::to_string(kFirstUser.uid) + ":" + std::to_string(kFirstUser.gid) +
-                 " tree && chmod " + row.allowed + " tree/done");
+        outputOf("chown -R " + ownerAndGroup(kFirstUser) + " tree && chmod " + row.allowed + " tree/done");
         std::atomic<bool> putIn = false;
         const OpenWatch watch("tree/later", [&](int, const fs::path& path) {
             if (path.filename() == "file") putIn = row.putIt();
         });
         if (!mayWatch(watch)) return;
         const std::string before = treeStatus("tree");
-        EXPECT_FALSE(moveWithoutReplace(L"tree", withBackslashes(moved))) << row.put;
+        EXPECT_FALSE(moveWithoutReplace(L"tree", withBackslashes(m_moved))) << row.put;
         ASSERT_TRUE(putIn) << row.put;
         EXPECT_EQ(outputOf("find " + row.put.string() + " -printf '%P %m %U\\n' | LC_ALL=C sort"), row.status);
         EXPECT_EQ(contentOf(row.document), "theirs") << row.put;
         EXPECT_EQ(treeStatus("tree"), before) << row.put;
         fs::remove_all("tree");
-        fs::remove_all(otherDrive.path() / "tree");
-        fs::remove_all(otherDrive.path() / "home");
+        fs::remove_all(m_otherDrive.path() / "tree");
+        fs::remove_all(m_otherDrive.path() / "home");
     }
 }
 
@@ -440,7 +439,7 @@ TEST_F(Platform, AMoveThatRunsOutOfDescriptorsLeavesNoPartOfItsCopy) {
     ASSERT_TRUE(makeHomes({folder(), otherDrive.path()}));
     fs::path level = "home/tree";
     for (int depth = 0; depth < 4; ++depth, level /= "d") put(level / "f", std::to_string(depth));
-    outputOf("chown -R " + std::to_string(kFirstUser.uid) + ":" + std::to_string(kFirstUser.gid) + " home/tree");
+    outputOf("chown -R " + ownerAndGroup(kFirstUser) + " home/tree");
     const std::string before = treeStatus("home/tree");
     const fs::path moved = otherDrive.path() / "home/tree";
     // Each limit lets the copy, which holds a descriptor for each level, go one step further, until the move is done.
@@ -467,7 +466,7 @@ TEST_F(Platform, ACopyOfFoldersThatItsOwnerMayNotWriteIsWhole) {
     put("home/src/readonly/inner/x", "x");
     put("home/src/private/doc", "doc");
     fs::create_directory("home/copy");
-    outputOf("chown -R " + std::to_string(kFirstUser.uid) + ":" + std::to_string(kFirstUser.gid) +
+    outputOf("chown -R " + ownerAndGroup(kFirstUser) +
              " home && chmod 0755 home/src home/copy && chmod 0700 home/src/private && " +
              "chmod 0500 home/src/readonly/inner home/src/readonly");
     EXPECT_EQ(resultAs(kFirstUser, [] { return copyFolderContents(L"home\\src", L"home\\copy"); }), 1);

@@ -37,6 +37,8 @@ int runAs(const User& user, const std::function<int()>& call) {
 
 }  // namespace
 
+std::string ownerAndGroup(const User& user) { return std::to_string(user.uid) + ":" + std::to_string(user.gid); }
+
 bool mayActAsOthers() {
     if (runAs(kFirstUser, [] { return 0; }) == 0) return true;
     skipOrFail("this process may not take other users' parts");

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace support {
@@ -19,6 +20,9 @@ struct User {
 inline constexpr gid_t kSharedGroup = 40003;
 inline const User kFirstUser{40001, 40001, {kSharedGroup}};
 inline const User kSecondUser{40002, 40002};
+
+/// "uid:gid" of `user`, as chown takes it.
+std::string ownerAndGroup(const User& user);
 
 /// Whether this process may take other users' parts. A test that needs them begins with:
 ///
