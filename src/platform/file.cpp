@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <string>
 
 #include "platform/path.h"
 
@@ -145,10 +147,12 @@ bool isSameFile(std::wstring_view first, std::wstring_view second) {
            a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-bool isNameOf(std::wstring_view path, int fd) {
+bool isNameOf(std::wstring_view path, int fd) { return isEntryOf(AT_FDCWD, nativePath(path), fd); }
+
+bool isEntryOf(int folder, const std::string& name, int fd) {
     struct stat named, open;
-    return ::lstat(nativePath(path).c_str(), &named) == 0 && ::fstat(fd, &open) == 0 && named.st_dev == open.st_dev &&
-           named.st_ino == open.st_ino;
+    return ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &open) == 0 &&
+           named.st_dev == open.st_dev && named.st_ino == open.st_ino;
 }
 
 bool canRead(std::wstring_view path) { return ::eaccess(nativePath(path).c_str(), R_OK) == 0; }
@@ -184,6 +188,16 @@ bool giveOwnership(int fd, const Ownership& ownership) {
     if (::fstat(fd, &status) != 0) return false;
     // A link has no permissions of its own. Only now, for a new owner takes the set-id bits away.
     return (S_ISLNK(status.st_mode) || ::fchmod(fd, permissions) == 0) && ownerGiven;
+}
+
+bool setPermissions(int fd, unsigned permissions) {
+    if (::fchmod(fd, permissions) == 0) return true;
+    if (errno != EBADF) return false;
+    // A descriptor that is only a name takes no fchmod. The call that takes one came with Linux 6.6; before it, the
+    // descriptor's entry under /proc leads to that very file.
+    constexpr long kFchmodat2 = 452;
+    if (::syscall(kFchmodat2, fd, "", permissions, AT_EMPTY_PATH) == 0) return true;
+    return errno == ENOSYS && ::chmod(("/proc/self/fd/" + std::to_string(fd)).c_str(), permissions) == 0;
 }
 
 std::optional<FileTimes> fileTimes(std::wstring_view path) {

@@ -75,6 +75,8 @@ bool isLink(std::wstring_view path);
 bool isSameFile(std::wstring_view first, std::wstring_view second);
 /// Whether the name `path` itself, not what a link there leads to, is the open file or folder `fd`.
 bool isNameOf(std::wstring_view path, int fd);
+/// `isNameOf` of the entry `name` of the open folder `folder`.
+bool isEntryOf(int folder, const std::string& name, int fd);
 bool canRead(std::wstring_view path);
 /// The path of what `path` leads to through its links, or `path` itself when it leads nowhere.
 std::wstring linkedPath(std::wstring_view path);
@@ -99,6 +101,9 @@ constexpr unsigned withGroupAsOthers(unsigned permissions) {
 /// may do beyond others. A link, opened with O_PATH and O_NOFOLLOW, has no permissions of its own to set. Returns
 /// whether the owner was given and the permissions set.
 bool giveOwnership(int fd, const Ownership& ownership);
+
+/// Sets the permission bits, with the set-id and sticky bits, of what `fd` is, also where it is open only as a name.
+bool setPermissions(int fd, unsigned permissions);
 
 struct FileTimes {
     /// `created` is the time of the last write where the file system keeps no other.

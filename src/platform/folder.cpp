@@ -16,6 +16,7 @@
 
 #include "platform/file.h"
 #include "platform/path.h"
+#include "platform/random.h"
 
 namespace platform {
 namespace {
@@ -85,6 +86,18 @@ bool makeParentFolders(std::wstring_view path) {
     return folder.empty() || isFolder(folder) || makeFolders(folder);
 }
 
+std::optional<std::vector<std::string>> listOpenFolder(int folder) {
+    auto names = namesIn(folder);
+    if (!names) return std::nullopt;
+    std::vector<std::pair<std::wstring, std::string>> named;
+    named.reserve(names->size());
+    for (std::string& name : *names) named.emplace_back(fromNativePath(name), std::move(name));
+    std::ranges::sort(named, comesBefore, &std::pair<std::wstring, std::string>::first);
+    names->clear();
+    for (auto& pair : named) names->push_back(std::move(pair.second));
+    return names;
+}
+
 std::optional<std::vector<std::wstring>> listFolder(std::wstring_view path) {
     std::vector<std::wstring> names;
     std::error_code error;
@@ -98,8 +111,27 @@ std::optional<std::vector<std::wstring>> listFolder(std::wstring_view path) {
 
 bool removeEmptyFolder(std::wstring_view path) { return ::rmdir(nativePath(path).c_str()) == 0; }
 
-Descriptor openFolder(std::wstring_view path) {
-    return Descriptor(::open(nativePath(path).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+Descriptor openFolder(std::wstring_view path) { return openFolderIn(AT_FDCWD, nativePath(path)); }
+
+Descriptor openFolderIn(int folder, const std::string& name) {
+    return Descriptor(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+Descriptor openLinkedFolder(std::wstring_view path) {
+    return Descriptor(::open(nativePath(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+bool isNewFolderOfCaller(int folder) {
+    struct stat status;
+    const auto names = namesIn(folder);
+    if (::fstat(folder, &status) != 0 || !names || !names->empty()) return false;
+    if (status.st_uid == ::geteuid()) return true;
+    const std::string probe = nativePath(L"." + randomHexDigits(16) + L".tmp");
+    if (::mkdirat(folder, probe.c_str(), S_IRWXU) != 0) return false;
+    struct stat made;
+    const bool drivesOwner =
+        ::fstatat(folder, probe.c_str(), &made, AT_SYMLINK_NOFOLLOW) == 0 && made.st_uid == status.st_uid;
+    return ::unlinkat(folder, probe.c_str(), AT_REMOVEDIR) == 0 && drivesOwner;
 }
 
 bool emptyOpenFolder(int folder, const MayRemove& mayRemove) {
@@ -118,9 +150,13 @@ bool emptyOpenFolder(int folder, const MayRemove& mayRemove) {
 }
 
 bool removeOpenTree(int folder, std::wstring_view path, const MayRemove& mayRemove) {
+    return removeOpenTree(AT_FDCWD, nativePath(path), folder, mayRemove);
+}
+
+bool removeOpenTree(int parent, const std::string& name, int folder, const MayRemove& mayRemove) {
     if (!emptyOpenFolder(folder, mayRemove)) return false;
     // What took its name in between stays, and so does an empty folder that is then put there.
-    return isNameOf(path, folder) && removeEmptyFolder(path);
+    return isEntryOf(parent, name, folder) && ::unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0;
 }
 
 bool removeTree(std::wstring_view path) {

@@ -26,6 +26,9 @@ bool makeParentFolders(std::wstring_view path);
 /// The names in a folder, without "." and "..", in name order with letters compared without case.
 std::optional<std::vector<std::wstring>> listFolder(std::wstring_view path);
 
+/// `listFolder` of the open folder `folder`, with the names as the system gives them.
+std::optional<std::vector<std::string>> listOpenFolder(int folder);
+
 /// Removes a folder that holds nothing; never a link.
 bool removeEmptyFolder(std::wstring_view path);
 /// Removes a folder with all that it holds, and stops at the first failure. Links are removed and never entered,
@@ -35,6 +38,16 @@ bool removeTree(std::wstring_view path);
 /// The folder `path` itself, never one that a link there leads to, held open so that what is later done to it reaches
 /// it whatever is then renamed or put in its place. No descriptor where `path` is no such folder.
 Descriptor openFolder(std::wstring_view path);
+/// `openFolder` of the entry `name` of the open folder `folder`.
+Descriptor openFolderIn(int folder, const std::string& name);
+/// The folder that `path` leads to, through links as the caller's own paths are followed. No descriptor where it
+/// leads to no folder.
+Descriptor openLinkedFolder(std::wstring_view path);
+
+/// Whether the open folder `folder` holds nothing and is the caller's, as one that the caller has just made is. On a
+/// drive that keeps no owners, all that the caller makes shows the drive's owner, as an empty folder that is made in
+/// `folder` for a moment then tells.
+bool isNewFolderOfCaller(int folder);
 
 /// Whether the removal of what an open folder holds may remove `entry`, asked before a folder is emptied and before
 /// anything else is removed. `folder` is the descriptor of a folder, and -1 for anything else.
@@ -49,6 +62,8 @@ bool emptyOpenFolder(int folder, const MayRemove& mayRemove);
 /// that still names it. Whatever else is then at `path` stays, and the removal fails.
 bool removeOpenTree(
     int folder, std::wstring_view path, const MayRemove& mayRemove = [](const struct stat&, int) { return true; });
+/// `removeOpenTree` of the open folder `folder` whose name is the entry `name` of the open folder `parent`.
+bool removeOpenTree(int parent, const std::string& name, int folder, const MayRemove& mayRemove);
 
 /// Makes a folder the current one for as long as the object lives.
 class FolderVisit {

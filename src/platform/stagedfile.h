@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/descriptor.h"
+#include "platform/file.h"
 
 namespace platform {
 
@@ -16,27 +17,43 @@ class StagedFile {
 public:
     /// Only chooses the name; the caller creates the file.
     explicit StagedFile(std::wstring target);
+    /// Stages the entry `name` of the open folder `folder`, which must stay open for as long as the object lives.
+    /// Its file is made by `create`, and the names are reached only through `folder`.
+    StagedFile(int folder, std::string name);
     StagedFile(const StagedFile&) = delete;
     StagedFile& operator=(const StagedFile&) = delete;
     ~StagedFile();
 
+    /// Empty for a file staged in an open folder.
     const std::wstring& path() const { return m_path; }
     const std::wstring& target() const { return m_target; }
+
+    /// Creates the staged file for writing, never through a link nor where anything has its name, with `permissions`
+    /// less the umask.
+    Descriptor create(unsigned permissions = kNewFilePermissions) const;
 
     /// Flushes `file`, through which the staged file was written, closes it and renames the file over the target.
     /// Fails when the name no longer holds that file. False leaves the target as it was.
     bool commit(Descriptor file);
+    /// `commit`, but only to a target's name that nothing has: false leaves whatever has it as it is.
+    bool commitAsNew(Descriptor file);
     /// `commit` of a file that its writer opened by name. Only a regular file at the name is taken, never one that a
     /// link leads to, and a pipe there is not waited for. A file that the caller may neither read nor write is taken
     /// unflushed.
     bool commit();
 
 private:
-    /// Closes `file`, the flushed staged file, and renames it over the target, unless its name holds another file.
-    bool replaceTarget(Descriptor file);
+    enum class Replace { target, nothing };
+
+    /// Closes `file`, the flushed staged file, and renames it to the target, unless its name holds another file.
+    bool replaceTarget(Descriptor file, Replace replace);
 
     std::wstring m_target;
     std::wstring m_path;
+    /// Where the names below are looked up: an open folder, or the current one for paths.
+    int m_folder;
+    std::string m_nativeTarget;
+    std::string m_nativePath;
     bool m_bRemove = true;
 };
 

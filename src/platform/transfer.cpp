@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <set>
 #include <string>
@@ -30,16 +29,45 @@ enum class Owners { caller, kept };
 /// Only a move keeps owners. It makes a tree that did not exist, and removes what it made when it fails.
 constexpr bool isMove(Owners owners) { return owners == Owners::kept; }
 
-bool isTaken(const std::wstring& path) { return exists(path) || isLink(path); }
+/// What becomes of what is there already at the name of a copy: a folder there takes what the source folder holds, and
+/// a file there is replaced; or the copy fails.
+enum class Taken { used, refused };
 
-/// What a move made, by device and number. Its clean-up removes nothing else, for a folder that it finished is open to
-/// whoever its source lets write into it, who may put there what the clean-up must not remove.
-using Made = std::set<std::pair<dev_t, ino_t>>;
+using Identity = std::pair<dev_t, ino_t>;
 
-std::pair<dev_t, ino_t> identityOf(const struct stat& status) { return {status.st_dev, status.st_ino}; }
+Identity identityOf(const struct stat& status) { return {status.st_dev, status.st_ino}; }
 
-/// The open folder `folder` as a path, which leads to it whatever is later renamed or put in its place.
-std::wstring pathOfOpen(int folder) { return L"\\proc\\self\\fd\\" + std::to_wstring(folder); }
+/// One copy or move of a tree.
+struct Walk {
+    Owners owners;
+    /// What is copied as a whole. Nothing is written into it, which would replace files not yet read.
+    Identity source = {};
+    /// What a move made. Its clean-up removes nothing else, for a folder that it finished is open to whoever its
+    /// source lets write into it, who may put there what the clean-up must not remove.
+    std::set<Identity> made = {};
+};
+
+/// An entry of an open folder. All below the caller's own paths is reached through the folders held open, so that
+/// nothing that is renamed or put in their place on the way leads a copy elsewhere.
+struct Entry {
+    int folder;
+    std::string name;
+};
+
+/// The entry of `path` in its folder, which is held open through links, as the caller's own paths are followed.
+struct HeldEntry {
+    Descriptor folder;
+    std::string name;
+
+    Entry entry() const { return {folder.get(), name}; }
+    explicit operator bool() const { return folder && !name.empty(); }
+};
+
+HeldEntry holdEntry(const std::wstring& path) {
+    const std::wstring_view name = withoutTrailingSeparators(path);
+    const std::wstring folder = folderPrefix(name);
+    return {openLinkedFolder(folder + L"."), nativePath(name.substr(folder.size()))};
+}
 
 bool copyBytes(int from, int to) {
     std::vector<char> buffer(256 * 1024);
@@ -71,123 +99,175 @@ void giveAttributes(int to, const struct stat& source, Owners owners) {
     }
 }
 
-bool copyFile(const std::wstring& from, const std::wstring& to, Owners owners) {
-    // Asked first, for a pipe would not open until someone writes into it.
-    const auto found = fileStatus(from);
-    if (!found || !isRegularFile(*found) || isSameFile(from, to)) return false;
-    const Descriptor source = openFile(from, {.read = true});
-    struct stat status;
-    if (!source || ::fstat(source.get(), &status) != 0) return false;
+/// Copies the open regular file `source` to the entry `to`.
+bool copyOpenFile(int source, const Entry& to, Taken taken, Walk& walk) {
+    struct stat status, there;
+    if (::fstat(source, &status) != 0 || !S_ISREG(status.st_mode)) return false;
+    if (::fstatat(to.folder, to.name.c_str(), &there, 0) == 0 && identityOf(there) == identityOf(status)) return false;
 
-    StagedFile staged(to);
-    Descriptor copy = openFile(staged.path(), {.write = true, .fresh = true, .permissions = whileWritten(status, 0)});
-    if (!copy || !copyBytes(source.get(), copy.get())) return false;
+    StagedFile staged(to.folder, to.name);
+    Descriptor copy = staged.create(whileWritten(status, 0));
+    if (!copy || !copyBytes(source, copy.get())) return false;
     const timespec times[] = {status.st_atim, status.st_mtim};
     ::futimens(copy.get(), times);
-    giveAttributes(copy.get(), status, owners);
-    return staged.commit(std::move(copy));
+    giveAttributes(copy.get(), status, walk.owners);
+    struct stat made;
+    if (::fstat(copy.get(), &made) != 0) return false;
+    if (isMove(walk.owners)) walk.made.insert(identityOf(made));
+    return taken == Taken::used ? staged.commit(std::move(copy)) : staged.commitAsNew(std::move(copy));
 }
 
-bool copyLink(const std::wstring& from, const std::wstring& to, Owners owners) {
-    if (isTaken(to) && !removeFile(to)) return false;
-    std::error_code error;
-    std::filesystem::copy_symlink(nativePath(from), nativePath(to), error);
-    if (error) return false;
+/// Opened without waiting for the other end of a pipe, and never through a link.
+bool copyFile(const Entry& from, const Entry& to, Taken taken, Walk& walk) {
+    const Descriptor source(
+        TEMP_FAILURE_RETRY(::openat(from.folder, from.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)));
+    return source && copyOpenFile(source.get(), to, taken, walk);
+}
+
+bool copyLink(const Entry& from, const struct stat& link, const Entry& to, Taken taken, Walk& walk) {
+    std::string target(link.st_size + 1, '\0');
+    const ssize_t length = ::readlinkat(from.folder, from.name.c_str(), target.data(), target.size());
+    // One that grew in between is no longer the link that was looked at.
+    if (length < 0 || static_cast<std::size_t>(length) >= target.size()) return false;
+    target.resize(length);
+    if (taken == Taken::used && ::unlinkat(to.folder, to.name.c_str(), 0) != 0 && errno != ENOENT) return false;
+    if (::symlinkat(target.c_str(), to.folder, to.name.c_str()) != 0) return false;
+    if (!isMove(walk.owners)) return true;
+    // Known without a descriptor, which may be wanting, so that a failed move's clean-up still finds it.
     struct stat status;
-    if (owners == Owners::kept && ::lstat(nativePath(from).c_str(), &status) == 0) {
-        const Descriptor link(::open(nativePath(to).c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-        if (link) giveOwnership(link.get(), {.owner = status.st_uid, .group = status.st_gid, .permissions = 0});
+    if (::fstatat(to.folder, to.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(status.st_mode)) {
+        return false;
+    }
+    walk.made.insert(identityOf(status));
+    const Descriptor made(::openat(to.folder, to.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (made && isEntryOf(to.folder, to.name, made.get())) {
+        giveOwnership(made.get(), {.owner = link.st_uid, .group = link.st_gid, .permissions = 0});
     }
     return true;
 }
 
-bool copyEntries(const std::wstring& from, const std::wstring& to, const std::wstring& source, Owners owners,
-                 Made& made);
+bool copyEntries(int from, int to, Walk& walk);
 
 /// Lets the removal of a failed move's copy remove only what the move made, giving each folder what its maker needs to
 /// empty it, whatever that folder allows.
-MayRemove madeBy(const Made& made) {
+MayRemove madeBy(const std::set<Identity>& made) {
     return [&made](const struct stat& entry, int folder) {
         if (!made.contains(identityOf(entry))) return false;
-        // A folder that its maker may not read opens only as a name, which fchmod does not take; the descriptor's
-        // entry under /proc leads to that very folder. A drive that keeps no modes refuses, and needs none.
-        if (folder >= 0) std::ignore = ::chmod(nativePath(pathOfOpen(folder)).c_str(), S_IRWXU);
+        // A drive that keeps no modes refuses, and needs none.
+        if (folder >= 0) std::ignore = setPermissions(folder, S_IRWXU);
         return true;
     };
 }
 
-/// A folder that is there already keeps what it allows; one that is made ends as its source. Only a copy fills a
-/// folder that it did not make. What a made folder holds is written through its descriptor, so that no one who may
-/// write its parent can lead it elsewhere.
-bool copyFolder(const std::wstring& from, const std::wstring& to, const std::wstring& source, Owners owners,
-                Made& made) {
+/// Copies the open folder `source` to the entry `to`. A folder that is there already keeps what it allows; one that is
+/// made ends as its source, and until its entries are written no one else may add any.
+bool copyOpenFolder(int source, const Entry& to, Taken taken, Walk& walk) {
     struct stat status;
-    if (isLink(to) || ::stat(nativePath(from).c_str(), &status) != 0) return false;
-    // Its maker writes its entries into it, even where its source does not let its owner do so, and until they are
-    // written no one else may add any.
+    if (::fstat(source, &status) != 0) return false;
+    // Its maker writes its entries into it, even where its source does not let its owner do so.
     constexpr unsigned kMakersNeed = S_IRWXU;
     constexpr unsigned kOthersWrite = S_IWGRP | S_IWOTH;
-    if (::mkdir(nativePath(to).c_str(), whileWritten(status, kMakersNeed) & ~kOthersWrite) != 0) {
-        return errno == EEXIST && !isMove(owners) && copyEntries(from, to, source, owners, made);
+    // The descriptor that the folder will take is set aside before it is made: one that could then not be opened
+    // could not be told from someone else's, and so would stay.
+    Descriptor room(::fcntl(to.folder, F_DUPFD_CLOEXEC, 0));
+    if (!room) return false;
+    const bool madeIt = ::mkdirat(to.folder, to.name.c_str(), whileWritten(status, kMakersNeed) & ~kOthersWrite) == 0;
+    const int error = errno;
+    room.close();
+    if (!madeIt) {
+        if (error != EEXIST || taken == Taken::refused) return false;
+        const Descriptor there = openFolderIn(to.folder, to.name);
+        return there && copyEntries(source, there.get(), walk);
     }
-    const Descriptor folder = openFolder(to);
+    // Whoever may write the folder of `to` may have put a folder of their own at its name in between, which is not
+    // the copy's to fill, nor to remove.
+    const Descriptor made = openFolderIn(to.folder, to.name);
     struct stat madeStatus;
-    if (folder && ::fstat(folder.get(), &madeStatus) == 0) made.insert(identityOf(madeStatus));
-    if (folder && copyEntries(from, pathOfOpen(folder.get()), source, owners, made)) {
-        giveAttributes(folder.get(), status, owners);
-        return true;
+    if (!made || !isNewFolderOfCaller(made.get()) || ::fstat(made.get(), &madeStatus) != 0) return false;
+    if (isMove(walk.owners)) walk.made.insert(identityOf(madeStatus));
+    if (copyEntries(source, made.get(), walk)) {
+        giveAttributes(made.get(), status, walk.owners);
+        // A move is done only where its folder still has its name.
+        if (!isMove(walk.owners) || isEntryOf(to.folder, to.name, made.get())) return true;
     }
-    if (isMove(owners)) std::ignore = folder ? removeOpenTree(folder.get(), to, madeBy(made)) : removeEmptyFolder(to);
+    if (isMove(walk.owners)) std::ignore = removeOpenTree(to.folder, to.name, made.get(), madeBy(walk.made));
     return false;
 }
 
-/// `source` is what is being copied as a whole. Nothing is written into it, which would replace files not yet read.
-bool copyEntry(const std::wstring& from, const std::wstring& to, const std::wstring& source, Owners owners,
-               Made& made) {
-    if (!isLink(from) && isFolder(from)) return copyFolder(from, to, source, owners, made);
-    const bool copied = isLink(from) ? copyLink(from, to, owners) : copyFile(from, to, owners);
-    // Inside the copy, it is made in a folder that no one else may write until its entries are written, so its name
-    // is still its own.
+/// A move fills no folder that it did not make.
+bool copyEntry(const Entry& from, const Entry& to, Taken taken, Walk& walk) {
     struct stat status;
-    if (copied && isMove(owners) && ::lstat(nativePath(to).c_str(), &status) == 0) made.insert(identityOf(status));
-    return copied;
+    if (::fstatat(from.folder, from.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (S_ISLNK(status.st_mode)) return copyLink(from, status, to, taken, walk);
+    if (!S_ISDIR(status.st_mode)) return copyFile(from, to, taken, walk);
+    const Descriptor source = openFolderIn(from.folder, from.name);
+    return source && copyOpenFolder(source.get(), to, isMove(walk.owners) ? Taken::refused : taken, walk);
 }
 
-bool copyEntries(const std::wstring& from, const std::wstring& to, const std::wstring& source, Owners owners,
-                 Made& made) {
-    const auto names = listFolder(from);
-    if (!names || !isFolder(to) || isSameFile(to, source)) return false;
-    return std::ranges::all_of(*names, [&](const std::wstring& name) {
-        return copyEntry(from + L'\\' + name, to + L'\\' + name, source, owners, made);
-    });
+bool copyEntries(int from, int to, Walk& walk) {
+    struct stat status;
+    if (::fstat(to, &status) != 0 || identityOf(status) == walk.source) return false;
+    const auto names = listOpenFolder(from);
+    // Inside a move, all is made anew: nothing that someone else makes in its way is replaced.
+    const Taken taken = isMove(walk.owners) ? Taken::refused : Taken::used;
+    return names && std::ranges::all_of(*names, [&](const std::string& name) {
+               return copyEntry({from, name}, {to, name}, taken, walk);
+           });
+}
+
+std::optional<Identity> identityOf(const Entry& entry) {
+    struct stat status;
+    if (::fstatat(entry.folder, entry.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+    return identityOf(status);
 }
 
 bool removeEntry(const std::wstring& path) { return isFolder(path) ? removeTree(path) : removeFile(path); }
 
-MoveOutcome moveToAnotherDrive(const std::wstring& from, const std::wstring& to) {
-    if (isFolder(to) || !isFolder(folderPrefix(withoutTrailingSeparators(to)) + L".")) return MoveOutcome::failed;
+/// `taken` tells what becomes of a file at `to`.
+MoveOutcome moveToAnotherDrive(const std::wstring& from, const std::wstring& to, Taken taken) {
+    const HeldEntry source = holdEntry(from), target = holdEntry(to);
+    if (!source || !target) return MoveOutcome::failed;
+    const auto sourceIdentity = identityOf(source.entry());
+    if (!sourceIdentity) return MoveOutcome::failed;
     // What a copy that fails made is removed again where it was made.
-    Made made;
-    if (!copyEntry(from, to, from, Owners::kept, made)) return MoveOutcome::failed;
+    Walk walk{.owners = Owners::kept, .source = *sourceIdentity};
+    if (!copyEntry(source.entry(), target.entry(), taken, walk)) return MoveOutcome::failed;
     return removeEntry(from) ? MoveOutcome::moved : MoveOutcome::copied;
 }
 
-MoveOutcome renameOrCopy(const std::wstring& from, const std::wstring& to) {
+MoveOutcome renameOrCopy(const std::wstring& from, const std::wstring& to, Taken taken) {
     if (std::rename(nativePath(from).c_str(), nativePath(to).c_str()) == 0) return MoveOutcome::moved;
-    return errno == EXDEV ? moveToAnotherDrive(from, to) : MoveOutcome::failed;
+    return errno == EXDEV ? moveToAnotherDrive(from, to, taken) : MoveOutcome::failed;
 }
 
 }  // namespace
 
-bool copyFile(const std::wstring& from, const std::wstring& to) { return copyFile(from, to, Owners::caller); }
+bool copyFile(const std::wstring& from, const std::wstring& to) {
+    const Descriptor source(TEMP_FAILURE_RETRY(::open(nativePath(from).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)));
+    const HeldEntry target = holdEntry(to);
+    Walk walk{.owners = Owners::caller};
+    return source && target && copyOpenFile(source.get(), target.entry(), Taken::used, walk);
+}
 
 bool linkOrCopyFile(const std::wstring& from, const std::wstring& to) {
     return ::link(nativePath(from).c_str(), nativePath(to).c_str()) == 0 || copyFile(from, to);
 }
 
 bool copyFolderContents(const std::wstring& from, const std::wstring& to) {
-    Made made;
-    return copyEntries(from, to, from, Owners::caller, made);
+    const Descriptor source = openLinkedFolder(from), target = openLinkedFolder(to);
+    struct stat status;
+    if (!source || !target || ::fstat(source.get(), &status) != 0) return false;
+    Walk walk{.owners = Owners::caller, .source = identityOf(status)};
+    return copyEntries(source.get(), target.get(), walk);
+}
+
+bool copyFolderToNewName(const std::wstring& from, const std::wstring& to) {
+    const Descriptor source = openLinkedFolder(from);
+    const HeldEntry target = holdEntry(to);
+    struct stat status;
+    if (!source || !target || ::fstat(source.get(), &status) != 0) return false;
+    Walk walk{.owners = Owners::caller, .source = identityOf(status)};
+    return copyOpenFolder(source.get(), target.entry(), Taken::refused, walk);
 }
 
 MoveOutcome moveToNewName(const std::wstring& from, const std::wstring& to) {
@@ -197,8 +277,8 @@ MoveOutcome moveToNewName(const std::wstring& from, const std::wstring& to) {
         return MoveOutcome::moved;
     }
     // Another drive, or a file system that cannot look and rename in one step.
-    if ((errno != EXDEV && errno != EINVAL) || isTaken(to)) return MoveOutcome::failed;
-    return renameOrCopy(from, to);
+    if ((errno != EXDEV && errno != EINVAL) || exists(to) || isLink(to)) return MoveOutcome::failed;
+    return renameOrCopy(from, to, Taken::refused);
 }
 
 bool moveWithoutReplace(const std::wstring& from, const std::wstring& to) {
@@ -206,7 +286,7 @@ bool moveWithoutReplace(const std::wstring& from, const std::wstring& to) {
 }
 
 bool moveAndReplace(const std::wstring& from, const std::wstring& to) {
-    return renameOrCopy(from, to) == MoveOutcome::moved;
+    return renameOrCopy(from, to, Taken::used) == MoveOutcome::moved;
 }
 
 }  // namespace platform

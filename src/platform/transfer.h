@@ -1,5 +1,7 @@
 // Copying and moving. A move to another drive is a copy followed by a removal; it makes what did not exist, never
-// fills a folder that it did not make, and when it fails removes what it made, whatever that allows, and nothing else.
+// fills a folder that it did not make nor replaces anything inside it, and when it fails removes what it made,
+// whatever that allows, and nothing else. What lies below the caller's paths is reached without following links,
+// through the folders held open, and files are copied only from regular files, without waiting on a pipe.
 #pragma once
 
 #include <string>
@@ -18,6 +20,11 @@ bool linkOrCopyFile(const std::wstring& from, const std::wstring& to);
 /// It stops at the first failure, and rather than write into `from`, which may lie inside `to`. A folder that it
 /// makes ends with its source's permissions, one that is there already keeps its own; all it makes is the caller's.
 bool copyFolderContents(const std::wstring& from, const std::wstring& to);
+
+/// Copies the folder `from` to the new folder `to`, whose folder must exist, as `copyFolderContents` copies what it
+/// holds. It fails where `to` exists. Until its entries are written no one else may write into it, and then it has
+/// its source's permissions.
+bool copyFolderToNewName(const std::wstring& from, const std::wstring& to);
 
 /// Moves a file or folder. It fails when `to` exists, which then stays as it was. When `from` cannot be removed after
 /// a whole copy to another drive, it fails with the copy at `to`; a copy that fails is removed again. What is copied

@@ -9,6 +9,7 @@
 #include "platform/path.h"
 #include "platform/stagedfile.h"
 #include "platform/transfer.h"
+#include "support/namespaces.h"
 #include "support/openwatch.h"
 #include "support/otherusers.h"
 #include "support/support.h"
@@ -354,26 +355,118 @@ TEST_F(MoveToOtherDrive, AMoveWritesIntoNoFolderThatAnotherUserPutsInPlaceOfOneT
     EXPECT_EQ(contentOf(m_otherDrive.path() / "kept/notes"), "kept");
 }
 
-TEST_F(MoveToOtherDrive, AFailedMoveRemovesNoFolderThatAnotherUserPutsInPlaceOfOneThatItMade) {
+TEST_F(MoveToOtherDrive, AMoveIsDoneOnlyWhereItsFolderKeepsItsNameAndRemovesNoFolderPutInItsPlace) {
     if (!mayActAsOthers()) return;
     chmod(m_otherDrive.path().c_str(), 0777);
-    put("tree/first", "first");
-    ASSERT_EQ(mkfifo("tree/later", 0644), 0);
-    // When the first file is read, another user, who may write the destination's parent, moves the folder made for
-    // the tree aside and puts an empty folder of their own in its place.
-    std::atomic<bool> replaced = false;
-    const OpenWatch watch("tree", [&](int, const fs::path& path) {
-        if (path.filename() != "first") return;
-        replaced = resultAs(kSecondUser, [&] {
-            return rename(m_moved.c_str(), (m_otherDrive.path() / "aside").c_str()) == 0 &&
-                   mkdir(m_moved.c_str(), 0755) == 0;
+    // With what cannot be copied, and without: the move fails either way, for its folder is no longer at `to`.
+    for (const bool withPipe : {true, false}) {
+        put("tree/first", "first");
+        put("tree/second", "second");
+        if (withPipe) {
+            ASSERT_EQ(mkfifo("tree/later", 0644), 0);
+        }
+        const std::string before = treeStatus("tree");
+        // When the first file is read, another user, who may write the destination's parent, moves the folder made
+        // for the tree aside and puts an empty folder of their own in its place.
+        std::atomic<bool> replaced = false;
+        const OpenWatch watch("tree", [&](int, const fs::path& path) {
+            if (path.filename() != "first") return;
+            replaced = resultAs(kSecondUser, [&] {
+                return rename(m_moved.c_str(), (m_otherDrive.path() / "aside").c_str()) == 0 &&
+                       mkdir(m_moved.c_str(), 0755) == 0;
+            });
+        });
+        if (!mayWatch(watch)) return;
+        EXPECT_FALSE(moveWithoutReplace(L"tree", withBackslashes(m_moved))) << withPipe;
+        ASSERT_TRUE(replaced);
+        EXPECT_EQ(treeStatus(m_moved), " 755 " + ownerAndGroup(kSecondUser) + "\n") << withPipe;
+        EXPECT_EQ(outputOf("find " + (m_otherDrive.path() / "aside").string() + " -mindepth 1"), "") << withPipe;
+        EXPECT_EQ(treeStatus("tree"), before) << withPipe;
+        fs::remove_all("tree");
+        fs::remove_all(m_moved);
+        fs::remove_all(m_otherDrive.path() / "aside");
+    }
+}
+
+TEST_F(Platform, OnlyAnEmptyFolderOfTheCallersPassesForOneItHasJustMade) {
+    if (!mayActAsOthers()) return;
+    fs::create_directories("empty");
+    put("holding/x", "x");
+    fs::create_directories("theirs");
+    ASSERT_EQ(chown("theirs", kSecondUser.uid, kSecondUser.gid), 0);
+    const std::pair<const char*, bool> cases[] = {{"empty", true}, {"holding", false}, {"theirs", false}};
+    for (const auto& [name, passes] : cases) {
+        EXPECT_EQ(isNewFolderOfCaller(openFolder(fromNativePath(name)).get()), passes) << name;
+    }
+    EXPECT_EQ(outputOf("ls -A empty holding theirs"), "empty:\n\nholding:\nx\n\ntheirs:\n");
+}
+
+TEST_F(Platform, ACopyFillsAFolderThatIsThereAlreadyWhateverTakesItsName) {
+    if (!mayActAsOthers()) return;
+    ASSERT_EQ(chmod(folder().c_str(), 0755), 0);
+    put("kept/f1", "root's");
+    put("kept/f2", "root's");
+    put("tree/sub/f1", "copied");
+    put("tree/sub/f2", "copied");
+    fs::create_directories("shared/sub");
+    outputOf("chmod 01777 shared && chown " + ownerAndGroup(kSecondUser) + " shared/sub && chmod 0777 shared/sub");
+    // When the copy reads the first file of the folder, the user whose folder is in its way exchanges that folder for
+    // a link to a folder of root's.
+    std::atomic<bool> exchanged = false;
+    const OpenWatch watch("tree/sub", [&](int, const fs::path& path) {
+        if (path.filename() != "f1" || exchanged) return;
+        exchanged = resultAs(kSecondUser, [&] {
+            return symlink((folder() / "kept").c_str(), "shared/link") == 0 &&
+                   renameat2(AT_FDCWD, "shared/link", AT_FDCWD, "shared/sub", RENAME_EXCHANGE) == 0;
         });
     });
     if (!mayWatch(watch)) return;
-    EXPECT_FALSE(moveWithoutReplace(L"tree", withBackslashes(m_moved)));
-    ASSERT_TRUE(replaced);
-    EXPECT_EQ(treeStatus(m_moved), " 755 " + ownerAndGroup(kSecondUser) + "\n");
-    EXPECT_EQ(outputOf("find " + (m_otherDrive.path() / "aside").string() + " -mindepth 1"), "");
+    EXPECT_TRUE(copyFolderContents(L"tree", L"shared"));
+    ASSERT_TRUE(exchanged);
+    EXPECT_EQ(contentOf("kept/f1") + contentOf("kept/f2"), "root'sroot's");
+    EXPECT_EQ(contentOf("shared/link/f1") + contentOf("shared/link/f2"), "copiedcopied");
+}
+
+TEST_F(MoveToOtherDrive, AMoveReplacesNoFileThatSomeoneElseMakesAtItsName) {
+    if (!mayActAsOthers()) return;
+    outputOf("chown :" + std::to_string(kSharedGroup) + " " + m_otherDrive.path().string() + " && chmod 02775 " +
+             m_otherDrive.path().string());
+    put("tree/file", "moved");
+    const fs::path theirs = m_otherDrive.path() / "file";
+    // While the file is copied, a member of the destination's group makes a file at its name.
+    std::atomic<bool> made = false;
+    const OpenWatch watch("tree", [&](int, const fs::path& path) {
+        if (path.filename() != "file") return;
+        made = resultAs(kFirstUser, [&] {
+            const int fd = open(theirs.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+            return fd >= 0 && write(fd, "theirs", 6) == 6 && close(fd) == 0;
+        });
+    });
+    if (!mayWatch(watch)) return;
+    EXPECT_FALSE(moveWithoutReplace(L"tree\\file", withBackslashes(theirs)));
+    ASSERT_TRUE(made);
+    EXPECT_EQ(contentOf(theirs), "theirs");
+    EXPECT_EQ(contentOf("tree/file"), "moved");
+    EXPECT_EQ(outputOf("ls -A " + m_otherDrive.path().string()), "file\n");
+}
+
+TEST_F(MoveToOtherDrive, CopiesAndMovesNeedNoProc) {
+    if (!inOwnNamespaces()) return;
+    put("tree/sub/deeper/f", "f");
+    put("tree/g", "g");
+    fs::create_directory_symlink("sub", "tree/link");
+    fs::create_directory("copy");
+    const std::string before = treeStatus("tree");
+    // Hidden as in a bare container, where nothing is mounted there.
+    outputOf("mount -t tmpfs none /proc");
+    const bool copied = copyFolderContents(L"tree", L"copy");
+    const bool moved = moveWithoutReplace(L"tree", withBackslashes(m_moved));
+    outputOf("umount /proc");
+    EXPECT_TRUE(copied);
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(treeStatus("copy"), before);
+    EXPECT_EQ(treeStatus(m_moved), before);
+    EXPECT_EQ(contentOf(m_moved / "sub/deeper/f") + contentOf("copy/link/deeper/f"), "ff");
 }
 
 TEST_F(MoveToOtherDrive, AFailedMoveRemovesNothingThatSomeoneElsePutIntoItsCopy) {
