@@ -41,8 +41,8 @@ bool CopyFolder(const std::wstring& src, const std::wstring& dst, bool bOverwrit
     const std::wstring from = folderName(src);
     const std::wstring to = folderName(dst);
     if (!IsDirectory(from) || platform::isWithin(to, from)) return false;
-    if (IsPathExists(to) ? !bOverwrite : !CreateFolder(to)) return false;
-    return platform::copyFolderContents(from, to);
+    if (IsPathExists(to)) return bOverwrite && platform::copyFolderContents(from, to);
+    return platform::makeParentFolders(to) && platform::copyFolderToNewName(from, to);
 }
 
 bool MoveFolder(const std::wstring& src, const std::wstring& dst) {

@@ -85,14 +85,38 @@ TEST_F(ApiWrapFiles, FoldersKeepWhatTheirSourcesAllow) {
     put("src/sub/doc", "doc");
     fs::create_directory("found");
     outputOf("chmod 0700 src && chmod 0750 src/sub && chmod 0644 src/sub/doc && chmod 0711 found");
-    const std::string made = outputOf("mkdir made && stat -c %a made && rmdir made");
     EXPECT_TRUE(CopyFolder(L"src", L"found", true) && CopyFolder(L"src", L"made", false));
     EXPECT_TRUE(MoveFolder(L"src", withBackslashes(otherDrive.path() / "moved")));
-    // What CopyFolder finds or makes keeps what it allows; what it copies, and what a move makes, are as their sources.
+    // What CopyFolder finds keeps what it allows; what it makes or copies, and what a move makes, are as their sources.
     EXPECT_EQ(outputOf("stat -c '%n %a' found found/sub made made/sub"),
-              "found 711\nfound/sub 750\nmade " + made.substr(0, made.size() - 1) + "\nmade/sub 750\n");
+              "found 711\nfound/sub 750\nmade 700\nmade/sub 750\n");
     EXPECT_EQ(outputOf("cd " + otherDrive.path().string() + " && stat -c '%n %a' moved moved/sub moved/sub/doc"),
               "moved 700\nmoved/sub 750\nmoved/sub/doc 644\n");
+}
+
+TEST_F(ApiWrapFiles, ACopyToANewFolderLetsNoOneInWhomItsSourceKeptOut) {
+    if (!mayActAsOthers()) return;
+    ASSERT_EQ(chmod(folder().c_str(), 0755), 0);
+    put("src/a/letter", "a");
+    put("src/b/letter", "b");
+    outputOf("chown -R " + ownerAndGroup(kFirstUser) + " src && chmod 0700 src && chmod 0755 src/a src/b && " +
+             "chmod 0644 src/a/letter src/b/letter");
+    // When the first letter is read, another user tries to make a folder of a name still to come in the copy.
+    std::atomic<unsigned> madeInTheWay = kUnseen;
+    const OpenWatch watch("src/a", [&](int, const fs::path& path) {
+        if (path.filename() == "letter") {
+            madeInTheWay = resultAs(kSecondUser, [&] { return mkdir((folder() / "copy/b").c_str(), 0777) == 0; });
+        }
+    });
+    if (!mayWatch(watch)) return;
+    const mode_t previousUmask = umask(0);
+    const bool copied = CopyFolder(L"src", L"copy", false);
+    umask(previousUmask);
+    EXPECT_TRUE(copied);
+    EXPECT_EQ(madeInTheWay, 0u);
+    EXPECT_EQ(outputOf("find copy -printf '%P %m %u\\n' | LC_ALL=C sort"),
+              " 700 root\na 755 root\na/letter 644 root\nb 755 root\nb/letter 644 root\n");
+    EXPECT_FALSE(opensAs(kSecondUser, "copy/b/letter", O_RDONLY));
 }
 
 TEST_F(ApiWrapFiles, AFailedMoveKeepsTheOldDestination) {
