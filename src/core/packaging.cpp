@@ -1,4 +1,7 @@
 #include "core/varneltcore.h"
+
+#include <optional>
+
 #include "package/osfpacker.h"
 #include "package/scratch.h"
 #include "platform/file.h"
@@ -24,13 +27,19 @@ bool wouldMakeScratchFolder(std::wstring_view path) {
 /// Two files cannot be replaced in one step, so the earlier ".osf2" is kept at hand until both are in place.
 int commitBoth(platform::StagedFile& osf2, platform::StagedFile& osf3) {
     platform::StagedFile earlier(osf2.target());
-    const bool replaces = platform::exists(osf2.target());
-    if (replaces && !platform::linkOrCopyFile(osf2.target(), earlier.path())) return kOsf2Failed;
+    // What is kept may be a link, or a file that its owner may not read: it is put back unopened, and only while its
+    // name still holds it.
+    std::optional<platform::FileIdentity> kept;
+    if (platform::exists(osf2.target())) {
+        if (!platform::linkOrCopyFile(osf2.target(), earlier.path())) return kOsf2Failed;
+        kept = platform::identityOf(earlier.path());
+        if (!kept) return kOsf2Failed;
+    }
     if (!osf2.commit()) return kOsf2Failed;
     if (osf3.commit()) return 0;
 
-    if (replaces) {
-        earlier.commit();
+    if (kept) {
+        earlier.commit(*kept);
     } else {
         platform::removeFile(osf2.target());
     }

@@ -155,6 +155,14 @@ bool isEntryOf(int folder, const std::string& name, int fd) {
            named.st_dev == open.st_dev && named.st_ino == open.st_ino;
 }
 
+std::optional<FileIdentity> identityOf(std::wstring_view path) { return identityOf(AT_FDCWD, nativePath(path)); }
+
+std::optional<FileIdentity> identityOf(int folder, const std::string& name) {
+    struct stat named;
+    if (::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+    return FileIdentity{.device = named.st_dev, .number = named.st_ino};
+}
+
 bool canRead(std::wstring_view path) { return ::eaccess(nativePath(path).c_str(), R_OK) == 0; }
 
 std::wstring linkedPath(std::wstring_view path) {

@@ -81,6 +81,17 @@ bool canRead(std::wstring_view path);
 /// The path of what `path` leads to through its links, or `path` itself when it leads nowhere.
 std::wstring linkedPath(std::wstring_view path);
 
+/// What tells a file, folder or link from every other while it exists.
+struct FileIdentity {
+    dev_t device;
+    ino_t number;
+    bool operator==(const FileIdentity&) const = default;
+};
+/// The identity of what the name `path` itself holds, not of what a link there leads to.
+std::optional<FileIdentity> identityOf(std::wstring_view path);
+/// `identityOf` of the entry `name` of the open folder `folder`.
+std::optional<FileIdentity> identityOf(int folder, const std::string& name);
+
 /// Whose a file is, and what it allows, which `fileStatus` does not tell.
 struct Ownership {
     uid_t owner;

@@ -72,6 +72,17 @@ bool StagedFile::commit() {
     return replaceTarget(std::move(file), Replace::target);
 }
 
+bool StagedFile::commit(const FileIdentity& made) {
+    // Whoever may rename the staged entry may have put something else at its name, which is not ours to remove.
+    if (identityOf(m_folder, m_nativePath) != made) {
+        m_bRemove = false;
+        return false;
+    }
+    if (::renameat(m_folder, m_nativePath.c_str(), m_folder, m_nativeTarget.c_str()) != 0) return false;
+    m_bRemove = false;
+    return true;
+}
+
 bool StagedFile::replaceTarget(Descriptor file, Replace replace) {
     // Whoever may rename the staged file may have put something else at its name, which is not ours to remove.
     if (!isEntryOf(m_folder, m_nativePath, file.get())) {

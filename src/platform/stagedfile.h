@@ -41,6 +41,10 @@ public:
     /// link leads to, and a pipe there is not waited for. A file that the caller may neither read nor write is taken
     /// unflushed.
     bool commit();
+    /// Renames what the name holds over the target, opening nothing, while it is still `made`: what the caller put
+    /// there, of any kind, such as a second name of a link or of a file that the caller may not read. Fails when the
+    /// name holds anything else, which stays. False leaves the target as it was.
+    bool commit(const FileIdentity& made);
 
 private:
     enum class Replace { target, nothing };

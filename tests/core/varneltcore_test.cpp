@@ -82,19 +82,33 @@ TEST_F(Core, AJobThatFailsPutsBackAPackageThatItsOwnerMayNotRead) {
     if (!mayActAsOthers()) return;
     put("LogoCfg/HmiSize.xml", R"(<HMI><Series Name="fx"><D Name="d"><R Value="16x8"/></D></Series></HMI>)");
     put("picture", "P6\n4 4\n255\n" + noise(48));
+    // A released package of root's, to which a user's package may be a link.
+    put("released/p.osf2", "earlier");
     CVarneltCore core;
     ASSERT_EQ(core.addDefaultUnit(L"fx", L"d", L"B", L"16x8", L"picture", false), 0);
     ASSERT_EQ(chmod(".", 0755), 0);
     // A folder in the place of the ".osf3" package fails the job once the ".osf2" package has taken its place.
     std::filesystem::create_directories("out/p.osf3");
-    for (const std::string mode : {"200", "0"}) {
-        put("out/p.osf2", "earlier");
-        outputOf("chown -R " + std::to_string(kFirstUser.uid) + ":" + std::to_string(kFirstUser.gid) + " out");
-        ASSERT_EQ(chmod("out/p.osf2", std::stoi(mode, nullptr, 8)), 0);
-        EXPECT_EQ(resultAs(kFirstUser, [&] { return core.makeLogoFile(L"out/p"); }), -5) << mode;
-        EXPECT_EQ(outputOf("stat -c '%a %n' out/*"), mode + " out/p.osf2\n755 out/p.osf3\n") << mode;
-        EXPECT_EQ(contentOf("out/p.osf2"), "earlier") << mode;
+    // The mode of a file, or the target of a link.
+    for (const std::string earlier : {"200", "0", "../released/p.osf2"}) {
+        const bool isLink = earlier.starts_with("..");
+        std::filesystem::remove("out/p.osf2");
+        if (isLink) {
+            std::filesystem::create_symlink(earlier, "out/p.osf2");
+        } else {
+            put("out/p.osf2", "earlier");
+            ASSERT_EQ(chmod("out/p.osf2", std::stoi(earlier, nullptr, 8)), 0);
+        }
+        outputOf("chown -R " + ownerAndGroup(kFirstUser) + " out");
+        EXPECT_EQ(resultAs(kFirstUser, [&] { return core.makeLogoFile(L"out/p"); }), -5) << earlier;
+        const std::string putBack = isLink ? "777 'out/p.osf2' -> '" + earlier + "'\n" : earlier + " 'out/p.osf2'\n";
+        // Hidden names included, nothing else stands there.
+        EXPECT_EQ(outputOf("find out -mindepth 1 -exec stat -c '%a %N' {} + | sort -k2"),
+                  putBack + "755 'out/p.osf3'\n")
+            << earlier;
+        EXPECT_EQ(contentOf("out/p.osf2"), "earlier") << earlier;
     }
+    EXPECT_EQ(outputOf("stat -c '%a %U' released/*; cat released/*"), "644 root\nearlier");
 }
 
 }  // namespace

@@ -111,6 +111,31 @@ TEST_F(Platform, AStagedFileReplacesItsTargetOnlyWhenCommitted) {
     }
 }
 
+TEST_F(Platform, WhatIsMadeAtAStagedNameIsCommittedUnopenedWhileTheNameHoldsIt) {
+    for (const bool swapped : {false, true}) {
+        put("d/target", "new");
+        put("stranger", "stranger");
+        fs::path kept;
+        {
+            StagedFile staged(L"d\\target");
+            kept = nativePath(staged.path());
+            // A link, which no commit that opens the name takes.
+            fs::create_symlink("old", kept);
+            const auto made = identityOf(staged.path());
+            ASSERT_TRUE(made);
+            if (swapped) {
+                // Someone who may write the folder puts a file of theirs in its place.
+                fs::rename(kept, "taken");
+                fs::rename("stranger", kept);
+            }
+            EXPECT_EQ(staged.commit(*made), !swapped);
+        }
+        EXPECT_EQ(outputOf("stat -c %N d/target"), swapped ? "'d/target'\n" : "'d/target' -> 'old'\n");
+        EXPECT_EQ(fs::exists(kept) ? contentOf(kept) : "", swapped ? "stranger" : "");
+        fs::remove_all("d");
+    }
+}
+
 TEST_F(Platform, ACopyFailsWhenItsStagedFileIsNoLongerAtItsName) {
     // Someone who may write the folder renames the copy as it is made and puts another file, or a link, in its place.
     const std::function<void(const fs::path&)> inItsPlace[] = {
