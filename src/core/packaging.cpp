@@ -27,10 +27,10 @@ bool wouldMakeScratchFolder(std::wstring_view path) {
 /// Two files cannot be replaced in one step, so the earlier ".osf2" is kept at hand until both are in place.
 int commitBoth(platform::StagedFile& osf2, platform::StagedFile& osf3) {
     platform::StagedFile earlier(osf2.target());
-    // What is kept may be a link, or a file that its owner may not read: it is put back unopened, and only while its
-    // name still holds it.
+    // What is kept may be a link, one that leads nowhere too, or a file that its owner may not read: it is put back
+    // unopened, and only while its name still holds it.
     std::optional<platform::FileIdentity> kept;
-    if (platform::exists(osf2.target())) {
+    if (platform::exists(osf2.target()) || platform::isLink(osf2.target())) {
         if (!platform::linkOrCopyFile(osf2.target(), earlier.path())) return kOsf2Failed;
         kept = platform::identityOf(earlier.path());
         if (!kept) return kOsf2Failed;

@@ -90,7 +90,7 @@ TEST_F(Core, AJobThatFailsPutsBackAPackageThatItsOwnerMayNotRead) {
     // A folder in the place of the ".osf3" package fails the job once the ".osf2" package has taken its place.
     std::filesystem::create_directories("out/p.osf3");
     // The mode of a file, or the target of a link.
-    for (const std::string earlier : {"200", "0", "../released/p.osf2"}) {
+    for (const std::string earlier : {"200", "0", "../released/p.osf2", "../released/gone"}) {
         const bool isLink = earlier.starts_with("..");
         std::filesystem::remove("out/p.osf2");
         if (isLink) {
@@ -106,7 +106,9 @@ TEST_F(Core, AJobThatFailsPutsBackAPackageThatItsOwnerMayNotRead) {
         EXPECT_EQ(outputOf("find out -mindepth 1 -exec stat -c '%a %N' {} + | sort -k2"),
                   putBack + "755 'out/p.osf3'\n")
             << earlier;
-        EXPECT_EQ(contentOf("out/p.osf2"), "earlier") << earlier;
+        if (!isLink) {
+            EXPECT_EQ(contentOf("out/p.osf2"), "earlier") << earlier;
+        }
     }
     EXPECT_EQ(outputOf("stat -c '%a %U' released/*; cat released/*"), "644 root\nearlier");
 }
