@@ -1,6 +1,7 @@
 // Single files. Links are followed unless a function says otherwise.
 #pragma once
 
+#include <compare>
 #include <cstddef>
 #include <cstdio>
 #include <ctime>
@@ -85,7 +86,7 @@ std::wstring linkedPath(std::wstring_view path);
 struct FileIdentity {
     dev_t device;
     ino_t number;
-    bool operator==(const FileIdentity&) const = default;
+    auto operator<=>(const FileIdentity&) const = default;
 };
 /// The identity of what the name `path` itself holds, not of what a link there leads to.
 std::optional<FileIdentity> identityOf(std::wstring_view path);

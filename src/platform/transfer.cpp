@@ -33,7 +33,7 @@ constexpr bool isMove(Owners owners) { return owners == Owners::kept; }
 /// a file there is replaced; or the copy fails.
 enum class Taken { used, refused };
 
-using Identity = std::pair<dev_t, ino_t>;
+using Identity = FileIdentity;
 
 Identity identityOf(const struct stat& status) { return {status.st_dev, status.st_ino}; }
 
@@ -215,11 +215,7 @@ bool copyEntries(int from, int to, Walk& walk) {
            });
 }
 
-std::optional<Identity> identityOf(const Entry& entry) {
-    struct stat status;
-    if (::fstatat(entry.folder, entry.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
-    return identityOf(status);
-}
+std::optional<Identity> identityOf(const Entry& entry) { return platform::identityOf(entry.folder, entry.name); }
 
 bool removeEntry(const std::wstring& path) { return isFolder(path) ? removeTree(path) : removeFile(path); }
 
