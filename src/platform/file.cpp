@@ -150,9 +150,9 @@ bool isSameFile(std::wstring_view first, std::wstring_view second) {
 bool isNameOf(std::wstring_view path, int fd) { return isEntryOf(AT_FDCWD, nativePath(path), fd); }
 
 bool isEntryOf(int folder, const std::string& name, int fd) {
-    struct stat named, open;
-    return ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &open) == 0 &&
-           named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+    struct stat open;
+    const auto named = identityOf(folder, name);
+    return named && ::fstat(fd, &open) == 0 && *named == FileIdentity{.device = open.st_dev, .number = open.st_ino};
 }
 
 std::optional<FileIdentity> identityOf(std::wstring_view path) { return identityOf(AT_FDCWD, nativePath(path)); }
