@@ -6,6 +6,9 @@ namespace platform {
 
 /// Returns 0, or -1 when `fd` is not open or data written earlier was lost.
 int closeDescriptor(int fd);
+/// Closes a duplicate of `fd`, which stays open. The file system is told as at every close, and one that reports a
+/// lost write only then reports it now, with no flush to the disk. Returns whether that close succeeded.
+bool closeDuplicate(int fd);
 
 /// Owns a file or socket descriptor; -1 is none.
 class Descriptor {

@@ -25,6 +25,17 @@ struct _stat64 toRecord(const struct stat& native) {
 
 std::timespec toTimespec(const statx_timestamp& time) { return {time.tv_sec, time.tv_nsec}; }
 
+/// Calls `write(bytes, count, done)` for what is still to be written, until all is or a call writes nothing.
+template <class Write>
+bool writeWhole(const void* data, std::size_t size, Write write) {
+    for (std::size_t done = 0; done < size;) {
+        const long long count = TEMP_FAILURE_RETRY(write(static_cast<const char*>(data) + done, size - done, done));
+        if (count <= 0) return false;
+        done += count;
+    }
+    return true;
+}
+
 /// Another name could be anyone's way to the caller's data.
 bool isOwnFileOfOneName(const struct stat& native) {
     return S_ISREG(native.st_mode) && native.st_uid == ::geteuid() && native.st_nlink == 1;
@@ -90,12 +101,14 @@ bool readAll(int fd, void* buffer, std::size_t size) {
 }
 
 bool writeAll(int fd, const void* data, std::size_t size) {
-    for (std::size_t done = 0; done < size;) {
-        const long long count = TEMP_FAILURE_RETRY(::write(fd, static_cast<const char*>(data) + done, size - done));
-        if (count <= 0) return false;
-        done += count;
-    }
-    return true;
+    return writeWhole(data, size,
+                      [fd](const char* bytes, std::size_t count, std::size_t) { return ::write(fd, bytes, count); });
+}
+
+bool writeAllAt(int fd, const void* data, std::size_t size, long long offset) {
+    return writeWhole(data, size, [fd, offset](const char* bytes, std::size_t count, std::size_t done) {
+        return ::pwrite(fd, bytes, count, offset + static_cast<long long>(done));
+    });
 }
 
 std::optional<std::string> readSystemFile(const std::string& nativeName) {

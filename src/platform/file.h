@@ -54,6 +54,8 @@ long long readSome(int fd, void* buffer, std::size_t size);
 /// False when the file ends or a read fails before `size` bytes.
 bool readAll(int fd, void* buffer, std::size_t size);
 bool writeAll(int fd, const void* data, std::size_t size);
+/// `writeAll` at `offset`, whatever the position of `fd`, which it leaves as it was.
+bool writeAllAt(int fd, const void* data, std::size_t size, long long offset);
 
 /// The text of one of the system's own files, such as those under "/proc", which tell no size.
 std::optional<std::string> readSystemFile(const std::string& nativeName);
