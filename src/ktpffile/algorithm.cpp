@@ -11,13 +11,13 @@
 #include "ktpffile/messages.h"
 #include "ktpffile/settings.h"
 #include "platform/descriptor.h"
+#include "platform/file.h"
 #include "platform/random.h"
 #include "quarn/archive/tgza.h"
 #include "quarn/digest/hmac.h"
 #include "quarn/digest/sha.h"
 #include "quarn/file/file.h"
 #include "quarn/file/read.h"
-#include "quarn/file/write.h"
 #include "quarn/text/codepage.h"
 
 using namespace ktpf;
@@ -50,6 +50,12 @@ int streamPayload(const std::wstring& folder, const std::vector<std::wstring>& p
         return -4;
     }
     return 0;
+}
+
+/// Whether both forms of `algorithmPayLoadTGZ` may go on, whatever their output.
+bool hasPayloadArguments(int nAlgorithm, const std::wstring& wsSourceDir, const std::string& sKeyBlock,
+                         const std::string& sRandom, const quarn::MD5_CTX* pDigest) {
+    return !wsSourceDir.empty() && !sKeyBlock.empty() && !sRandom.empty() && pDigest && nAlgorithm < kAlgorithmCount;
 }
 
 /// Takes a container of a known size piece by piece, and compares its file check with its content.
@@ -162,15 +168,11 @@ int getProduceHeadCheck(int nAlgorithm, const char* pHeader, const char* pMasked
 int algorithmPayLoadTGZ(int nAlgorithm, const std::wstring& wsSourceDir, const std::vector<std::wstring>& vecFileList,
                         const std::wstring& wsOutFile, int nHeadSize, const std::string& sKeyBlock,
                         const std::string& sRandom, quarn::MD5_CTX* pDigest) {
-    if (wsSourceDir.empty() || wsOutFile.empty() || sKeyBlock.empty() || sRandom.empty() || !pDigest ||
-        nAlgorithm >= kAlgorithmCount) {
+    if (!hasPayloadArguments(nAlgorithm, wsSourceDir, sKeyBlock, sRandom, pDigest) || wsOutFile.empty()) {
         return fail(__func__, 214, -1);
     }
     if (ApiWrap::IsPathExists(wsOutFile)) quarn::deleteFile(wsOutFile);
     if (nAlgorithm != 0) return 0;
-
-    std::string passPhrase;
-    quarn::hmacShaFixedBlock(512, sKeyBlock, sRandom, passPhrase);
 
     int fd = -1;
     if (const int code = quarn::locateFile64(wsOutFile, false, true, true, nHeadSize, SEEK_SET, &fd, nullptr, nullptr);
@@ -179,15 +181,34 @@ int algorithmPayLoadTGZ(int nAlgorithm, const std::wstring& wsSourceDir, const s
         return fail(__func__, 242, -1);
     }
     platform::Descriptor output(fd);
-    const auto onPayloadOutput = [pDigest, fd](const char* data, int length) {
+    const int code =
+        algorithmPayLoadTGZ(nAlgorithm, wsSourceDir, vecFileList, fd, nHeadSize, sKeyBlock, sRandom, pDigest);
+    if (code < 0) return code;
+    return output.close() ? 0 : -4;
+}
+
+int algorithmPayLoadTGZ(int nAlgorithm, const std::wstring& wsSourceDir, const std::vector<std::wstring>& vecFileList,
+                        int fd, int nHeadSize, const std::string& sKeyBlock, const std::string& sRandom,
+                        quarn::MD5_CTX* pDigest) {
+    if (!hasPayloadArguments(nAlgorithm, wsSourceDir, sKeyBlock, sRandom, pDigest)) return fail(__func__, 214, -1);
+    if (fd < 0) return fail(__func__, 242, -1);
+    if (nAlgorithm != 0) return 0;
+
+    std::string passPhrase;
+    quarn::hmacShaFixedBlock(512, sKeyBlock, sRandom, passPhrase);
+    long long offset = nHeadSize;
+    const auto onPayloadOutput = [pDigest, fd, &offset](const char* data, int length) {
         quarn::MD5Update(pDigest, data, length);
-        return quarn::writeToFile(data, length, fd);
+        if (!platform::writeAllAt(fd, data, length, offset)) return -2;
+        offset += length;
+        return length;
     };
     if (const int code = streamPayload(wsSourceDir, vecFileList, passPhrase, sRandom, onPayloadOutput); code < 0) {
         return code;
     }
     quarn::print("tgza done %d\n", nHeadSize);
-    return output.close() ? 0 : -4;
+    // A file system that reports a lost write only when the file is closed reports it now, while `fd` stays open.
+    return platform::closeDuplicate(fd) ? 0 : -4;
 }
 
 int algorithmCheckFile(int nAlgorithm, const std::string& sPath) {

@@ -39,6 +39,11 @@ int getProduceHeadCheck(int nAlgorithm, const char* pHeader, const char* pMasked
 int algorithmPayLoadTGZ(int nAlgorithm, const std::wstring& wsSourceDir, const std::vector<std::wstring>& vecFileList,
                         const std::wstring& wsOutFile, int nHeadSize, const std::string& sKeyBlock,
                         const std::string& sRandom, quarn::MD5_CTX* pDigest);
+/// As above, into the open file `fd` at the offset `nHeadSize`, which neither deletes nor opens anything, and leaves
+/// `fd` open. A negative `fd` is told as an output that does not open.
+int algorithmPayLoadTGZ(int nAlgorithm, const std::wstring& wsSourceDir, const std::vector<std::wstring>& vecFileList,
+                        int fd, int nHeadSize, const std::string& sKeyBlock, const std::string& sRandom,
+                        quarn::MD5_CTX* pDigest);
 
 /// Verifies the file check of a container whose path is in UTF-8; any algorithm but 0 only opens it.
 /// Returns 0, -1 it does not open, -2 a read fails, -3 it is too short to be a container, -4 the check is wrong.

@@ -1,14 +1,15 @@
 #include "ktpffile/packfile.h"
 
-#include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "ktpffile/algorithm.h"
 #include "ktpffile/messages.h"
 #include "platform/descriptor.h"
+#include "platform/file.h"
+#include "platform/folder.h"
 #include "platform/stagedfile.h"
 #include "quarn/file/file.h"
-#include "quarn/file/write.h"
 #include "quarn/text/bytes.h"
 #include "quarn/time/clock.h"
 
@@ -25,16 +26,6 @@ constexpr std::uint64_t kSizeLimit = std::uint64_t{1} << 31;
 int fail(const char* routine, int number) {
     tellFailure(routine, "ktpffile/packfile", number);
     return -1;
-}
-
-bool writeAt(const std::wstring& path, int offset, const void* data, int length) {
-    int fd = -1;
-    if (const int code = quarn::locateFile(path, false, true, offset, SEEK_SET, &fd); code < 0) {
-        quarn::print("locateFile error %d\n", code);
-        return false;
-    }
-    platform::Descriptor file(fd);
-    return quarn::writeToFile(data, length, fd) == length && file.close();
 }
 
 }  // namespace
@@ -92,17 +83,18 @@ int CPackFile::PackFinish() { return doPack(); }
 // The whole masked part is filled anew, so that a second attempt does not start from masked bytes.
 int CPackFile::doPack() {
     platform::StagedFile staged(m_wsOutFile);
+    platform::Descriptor file;
     quarn::MD5Init(&m_md5Context);
     fillFormatNumbers();
     if (const int code = encryptionUsrKey(); code < 0) return code;
     if (const int code = fillCusTomInfo(); code < 0) return code;
     if (const int code = fillFileDescribe(); code < 0) return code;
-    if (const int code = writePayloadData(staged.path()); code < 0) return code;
+    if (const int code = writePayloadData(staged.path(), file); code < 0) return code;
     if (const int code = maskHeadData(); code < 0) return code;
     if (const int code = ProduceHeadCheck(); code < 0) return code;
-    if (const int code = writeHeadData(staged.path()); code < 0) return code;
-    if (const int code = writeFileCheck(staged.path()); code < 0) return code;
-    return staged.commit() ? 0 : -1;
+    if (const int code = writeHeadData(file.get()); code < 0) return code;
+    if (const int code = writeFileCheck(file.get()); code < 0) return code;
+    return staged.commit(std::move(file)) ? 0 : -1;
 }
 
 void CPackFile::produceHeadKey() { algorithmGetHeadKey(kAlgorithm, m_szHeader, m_szHeadKey); }
@@ -130,18 +122,21 @@ void CPackFile::fillFormatNumbers() {
     quarn::storeLittleEndian(kFormatNumber, kFormatB.in(m_szHeader));
 }
 
-int CPackFile::writePayloadData(const std::wstring& wsFile) {
+int CPackFile::writePayloadData(const std::wstring& wsFile, platform::Descriptor& file) {
     if (m_wsOutFile.empty() || m_wsSourceDir.empty()) {
         tellFailure(__func__, 236);
         return -1;
     }
+    // Made afresh and never through a link. Where others may rename, the name may lead anywhere a moment later, so
+    // every later step goes through this descriptor alone.
+    if (platform::makeParentFolders(wsFile)) file = platform::openFile(wsFile, {.write = true, .fresh = true});
     const int code =
-        algorithmPayLoadTGZ(kAlgorithm, m_wsSourceDir, m_vecFileList, wsFile, m_nHeadSize,
+        algorithmPayLoadTGZ(kAlgorithm, m_wsSourceDir, m_vecFileList, file.get(), m_nHeadSize,
                             kUserKeyBlock.copyFrom(m_szHeader), kRandom.copyFrom(m_szHeader), &m_md5Context);
     if (code < 0) return code;
 
     // In 64 bits, or a file of 4 GiB would pass for a small one.
-    const long long fileSize = quarn::getFileSize64(wsFile);
+    const long long fileSize = quarn::getFileSize64(file.get());
     if (fileSize < m_nHeadSize) return -1;
     m_nPayloadSize = fileSize - m_nHeadSize;
     quarn::storeLittleEndian(m_nPayloadSize, kPayloadSize.in(m_szHeader));
@@ -158,15 +153,18 @@ int CPackFile::ProduceHeadCheck() {
     return code == 0 ? 0 : fail(__func__, 169);
 }
 
-int CPackFile::writeHeadData(const std::wstring& wsFile) {
-    if (!writeAt(wsFile, 0, m_szHeader, m_nHeadSize)) return fail(__func__, 215);
+int CPackFile::writeHeadData(int fd) {
+    if (!platform::writeAllAt(fd, m_szHeader, m_nHeadSize, 0)) return fail(__func__, 215);
     quarn::MD5Update(&m_md5Context, m_szHeader, m_nHeadSize);
     return 0;
 }
 
-int CPackFile::writeFileCheck(const std::wstring& wsFile) {
+int CPackFile::writeFileCheck(int fd) {
     const std::uint64_t offset = m_nHeadSize + m_nPayloadSize;
     if (offset + kFileCheckSize >= kSizeLimit) return fail(__func__, 268);
     quarn::MD5Final(&m_md5Context, m_szFileCheck);
-    return writeAt(wsFile, static_cast<int>(offset), m_szFileCheck, kFileCheckSize) ? 0 : fail(__func__, 268);
+    if (!platform::writeAllAt(fd, m_szFileCheck, kFileCheckSize, static_cast<long long>(offset))) {
+        return fail(__func__, 268);
+    }
+    return 0;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ktpffile/layout.h"
+#include "platform/descriptor.h"
 #include "quarn/digest/md5.h"
 
 /// Writes one "KTPF" container: call `init` and the setters, then `PackFinish`.
@@ -42,11 +43,12 @@ private:
     int fillCusTomInfo();
     int fillFileDescribe();
     void fillFormatNumbers();
-    int writePayloadData(const std::wstring& wsFile);
+    /// Creates the staged file `wsFile`, hands it over open in `file`, and writes the payload into it.
+    int writePayloadData(const std::wstring& wsFile, platform::Descriptor& file);
     int maskHeadData();
     int ProduceHeadCheck();
-    int writeHeadData(const std::wstring& wsFile);
-    int writeFileCheck(const std::wstring& wsFile);
+    int writeHeadData(int fd);
+    int writeFileCheck(int fd);
 
     char m_szHeader[ktpf::kHeaderSize] = {};
     char m_szHeadKey[ktpf::kHeadKeySize] = {};

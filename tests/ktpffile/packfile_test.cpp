@@ -1,9 +1,18 @@
 #include "ktpffile/packfile.h"
 
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <climits>
 #include <cstdio>
 #include <utility>
 
+#include "ktpffile/algorithm.h"
+#include "platform/descriptor.h"
 #include "support/failingclose.h"
+#include "support/openwatch.h"
 #include "support/packages.h"
 
 namespace {
@@ -77,6 +86,8 @@ TEST_F(PackFile, AFailureIsToldAndLeavesTheEarlierFile) {
         {[](CPackFile& c) { c.init(L"missing", {}, L"out/p.osf3"); }, -2, "tgza.init error -1\n"},
         {[](CPackFile& c) { c.init(L"source", {L"missing"}, L"out/p.osf3"); }, -3, ""},
         {[](CPackFile& c) { c.init(L"source", {}, L"out"); }, -1, "tgza done 768\n"},
+        {[](CPackFile& c) { c.init(L"source", {}, L"out/p.osf3/p.osf3"); }, -1,
+         "err_algorithmPayLoadTGZ_ktpffile/algorithm_242\r\n"},
     };
     for (const auto& row : cases) {
         CPackFile container;
@@ -141,6 +152,65 @@ TEST_F(PackFile, AFailureAfterThePayloadIsTold) {
         ASSERT_EQ(std::pair(code, printed), std::pair(row.code, "tgza done 768\n" + row.message));
     }
     EXPECT_EQ(outputOf("ls -A out; cat out/*"), "p.osf3\nearlier");
+}
+
+TEST_F(PackFile, WritesOnlyTheFileThatItMadeWhateverIsPutAtItsName) {
+    namespace fs = std::filesystem;
+    put("out/p.osf3", "earlier");
+    const std::string secret = noise(4096);
+    const fs::path letter = folder() / "private/letter";
+    // The open watch is not told when a pipe is opened; this one is.
+    const platform::Descriptor pipeOpens(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    ASSERT_TRUE(pipeOpens);
+    platform::Descriptor pipeEnds;
+    const struct {
+        std::function<void(const fs::path&)> putInPlace;
+        std::string left;  ///< What the output folder holds afterwards.
+    } cases[] = {
+        {[&](const fs::path& at) { fs::create_symlink(letter, at); }, "f p.osf3\nf taken\nl staged\n"},
+        {[&](const fs::path& at) {
+             ASSERT_EQ(mkfifo(at.c_str(), 0600), 0);
+             // Held open at both ends here, so that an open of it returns at once, where it would wait for good.
+             pipeEnds = platform::Descriptor(open(at.c_str(), O_RDWR | O_CLOEXEC));
+             ASSERT_TRUE(pipeEnds);
+             ASSERT_GE(inotify_add_watch(pipeOpens.get(), at.c_str(), IN_OPEN), 0);
+         },
+         "f p.osf3\nf taken\np staged\n"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(&row - cases);
+        put(letter, secret);
+        ASSERT_EQ(chmod(letter.c_str(), 0600), 0);
+        ASSERT_EQ(chmod(letter.parent_path().c_str(), 0700), 0);
+        // Someone who may rename in the output folder, as a member of its group may, takes the staged file aside as
+        // it is opened, and puts a link to the caller's private file or a pipe in its place.
+        std::atomic<bool> swapped = false;
+        int code = 0;
+        std::string printed;
+        {
+            const OpenWatch watch("out", [&](int, const fs::path& path) {
+                if (!path.filename().string().starts_with('.') || swapped.exchange(true)) return;
+                fs::rename(path, "out/taken");
+                row.putInPlace(path);
+            });
+            if (!mayWatch(watch)) return;
+            printed = printedBy([&] { code = m_container.PackFinish(); });
+        }
+        ASSERT_TRUE(swapped);
+        EXPECT_EQ(std::pair(code, printed), std::pair(-1, std::string("tgza done 768\n")));
+        EXPECT_EQ(fs::file_size(letter), 4096U);
+        EXPECT_TRUE(contentOf(letter) == secret);
+        EXPECT_EQ(contentOf("out/p.osf3"), "earlier");
+        // What stands at the staged name is not the call's to remove, and the file that it made is whole.
+        EXPECT_EQ(outputOf("find out -mindepth 1 -printf '%y %f\\n' | sed 's/ [.].*[.]tmp$/ staged/' | sort"),
+                  row.left);
+        EXPECT_EQ(algorithmCheckFile(0, "out/taken"), 0);
+        alignas(inotify_event) char event[sizeof(inotify_event) + NAME_MAX + 1];
+        EXPECT_LT(read(pipeOpens.get(), event, sizeof event), 0) << "the pipe was opened";
+        for (const auto& entry : fs::directory_iterator("out")) {
+            if (entry.path().filename() != "p.osf3") fs::remove(entry);
+        }
+    }
 }
 
 }  // namespace
