@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <iterator>
 #include <string>
 #include <tuple>
@@ -15,10 +16,10 @@
 
 namespace support {
 
-OpenWatch::OpenWatch(const std::filesystem::path& folder, Seen seen)
+OpenWatch::OpenWatch(const std::filesystem::path& folder, Seen seen, Opens opens)
     : m_watch(fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY)), m_stop(eventfd(0, EFD_CLOEXEC)) {
-    if (m_watch < 0 ||
-        fanotify_mark(m_watch, FAN_MARK_ADD, FAN_OPEN_PERM | FAN_EVENT_ON_CHILD, AT_FDCWD, folder.c_str()) != 0) {
+    const std::uint64_t mask = FAN_OPEN_PERM | FAN_EVENT_ON_CHILD | (opens == Opens::alsoOfFolders ? FAN_ONDIR : 0);
+    if (m_watch < 0 || fanotify_mark(m_watch, FAN_MARK_ADD, mask, AT_FDCWD, folder.c_str()) != 0) {
         return;
     }
     m_thread = std::thread([this, seen = std::move(seen)] { answer(seen); });

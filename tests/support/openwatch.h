@@ -12,8 +12,10 @@ namespace support {
 class OpenWatch {
 public:
     using Seen = std::function<void(int fd, const std::filesystem::path& path)>;
+    /// What the watch holds: the opens of the folder's files, or also those of the folder and the folders in it.
+    enum class Opens { ofFiles, alsoOfFolders };
 
-    OpenWatch(const std::filesystem::path& folder, Seen seen);
+    OpenWatch(const std::filesystem::path& folder, Seen seen, Opens opens = Opens::ofFiles);
     OpenWatch(const OpenWatch&) = delete;
     OpenWatch& operator=(const OpenWatch&) = delete;
     ~OpenWatch();
