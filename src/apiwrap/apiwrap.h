@@ -42,12 +42,15 @@ bool DeleteFolder(const std::wstring& path);
 /// Copies the contents of `src` into `dst`, which is made when missing and may exist only with `bOverwrite`.
 /// A `dst` that is `src` or lies inside it is refused, and a copy that would write into `src` stops there.
 bool CopyFolder(const std::wstring& src, const std::wstring& dst, bool bOverwrite);
-/// Moves `src` to `dst`, in place of a folder that stands there. When the two are the same or one lies inside the
-/// other, nothing is touched and the result is false. To another drive the move is a copy and then a removal: when
-/// `src` cannot be removed after a whole copy, the result is false, `dst` holds the copy, the old folder is gone as
-/// after a success and what is left of `src` stays. After any other failure the old folder stays as it was, at `dst`
-/// unless someone else put into the failed copy what its removal must leave: then it stays beside `dst`, under a
-/// hidden name.
+/// Moves `src` to `dst`, in place of a folder, or a link to one, that stands there: the new tree is made beside `dst`
+/// and takes its name in one step, so that `dst` always holds the old folder or the new one, and then the old folder
+/// is removed, or only the link. When the two are the same or one lies inside the other, nothing is touched and the
+/// result is false. To another drive the move is a copy and then a removal: when `src` cannot be removed after a
+/// whole copy, the result is false, `dst` holds the copy, the old folder is gone as after a success and what is left
+/// of `src` stays. After any other failure the old folder stays at `dst` as it was, and the new tree goes back to
+/// `src`. What stays beside `dst`, under a hidden name, is only what someone else put into a failed copy, a new tree
+/// whose way back someone else has taken, and, where the file system cannot exchange two names and the old folder is
+/// put aside for a moment, an old folder whose place someone else has taken in that moment.
 bool MoveFolder(const std::wstring& src, const std::wstring& dst);
 
 // The process and the system

@@ -1,5 +1,7 @@
 #include <cstdint>
+#include <optional>
 #include <tuple>
+#include <utility>
 
 #include "apiwrap/apiwrap.h"
 #include "platform/file.h"
@@ -14,6 +16,45 @@ namespace {
 
 /// Empty for the root, which is never copied, moved or replaced.
 std::wstring folderName(const std::wstring& path) { return RemoveTrailingSlash(GetFullPathNameW(path)); }
+
+/// What the move of `source` to `spare` made there, held open: the source itself where the move renamed it, else the
+/// copy, held as soon as the move is done. No descriptor where the spare name holds something else.
+/// A copy's top folder is its source's owner's or the caller's: in a folder that keeps others from renaming what is
+/// not theirs, only someone who could as well replace the new tree once it is in place can have put another there.
+platform::Descriptor madeByMove(platform::Descriptor source, platform::MoveOutcome outcome, const std::wstring& spare) {
+    if (platform::isNameOf(spare, source.get())) return source;
+    // A source that the move renamed keeps a name, wherever it has been moved since.
+    const bool copied = outcome == platform::MoveOutcome::copied || platform::isRemoved(source.get());
+    return copied ? platform::openName(spare) : platform::Descriptor();
+}
+
+/// Gives `made`, at `spare`, the name `to` of the old destination `old` in one step, so that `to` is never free; a
+/// file system that cannot exchange two names has the old destination put aside for a moment. Returns the name that
+/// the old destination then has, or nothing, with the old destination left at `to` where it can be.
+std::optional<std::wstring> putInPlace(int made, const std::wstring& spare, int old, const std::wstring& to) {
+    switch (platform::exchange(spare, to)) {
+        case platform::ExchangeOutcome::exchanged:
+            if (platform::isNameOf(to, made)) return spare;
+            // What was put at the spare name in between goes back there.
+            if (platform::isNameOf(spare, old)) std::ignore = platform::exchange(spare, to);
+            return std::nullopt;
+        case platform::ExchangeOutcome::unsupported: break;
+        case platform::ExchangeOutcome::failed: return std::nullopt;
+    }
+    const std::wstring aside = platform::spareNameBeside(to);
+    if (!platform::moveWithoutReplace(to, aside)) return std::nullopt;
+    if (platform::isNameOf(spare, made) && platform::moveWithoutReplace(spare, to)) return aside;
+    std::ignore = platform::moveWithoutReplace(aside, to);
+    return std::nullopt;
+}
+
+/// Removes the old destination `old`, whose name is now `name`: a folder with all that it holds, or of a link to one
+/// only the link. Whatever else is then at `name` stays.
+bool removeOld(int old, const std::wstring& name) {
+    const auto status = platform::fileStatus(old);
+    if (status && platform::isFolder(*status)) return platform::removeOpenTree(old, name);
+    return platform::isNameOf(name, old) && platform::removeFile(name);
+}
 
 }  // namespace
 
@@ -51,20 +92,24 @@ bool MoveFolder(const std::wstring& src, const std::wstring& dst) {
     if (!IsPathExists(from) || platform::isWithin(to, from) || platform::isWithin(from, to)) return false;
     if (!IsPathExists(to)) return platform::makeParentFolders(to) && platform::moveWithoutReplace(from, to);
 
-    // A move can fail halfway, above all to another drive, so the old destination is only put aside until it is done.
-    const std::wstring aside = platform::spareNameBeside(to);
-    // Whoever may write the folder of `to` may put something else at the spare name; only the old destination goes.
-    const platform::Descriptor old = platform::openFolder(to);
-    if (!IsDirectory(to) || !platform::moveWithoutReplace(to, aside)) return false;
-    const platform::MoveOutcome outcome = platform::moveToNewName(from, to);
+    // `to` keeps its name throughout: the new tree is made beside it under a spare name and takes its place in one
+    // step. Whoever may write the folder of `to` may rename what is at the spare name or put something else there,
+    // which stays theirs: only what the move made takes the place of `to`, and only the old destination is removed.
+    const platform::Descriptor old = platform::openName(to);
+    platform::Descriptor source = platform::openName(from);
+    if (!old || !source || !IsDirectory(to)) return false;
+    const std::wstring spare = platform::spareNameBeside(to);
+    const platform::MoveOutcome outcome = platform::moveToNewName(from, spare);
+    if (outcome == platform::MoveOutcome::failed) return false;
+    const platform::Descriptor made = madeByMove(std::move(source), outcome, spare);
+    if (!made) return false;
     // A whole copy takes the old destination's place also where its source could not be removed.
-    if (outcome == platform::MoveOutcome::failed) {
-        std::ignore = platform::moveWithoutReplace(aside, to);
-    } else {
-        // A link to a folder has no folder of its own to remove; only the link goes, and never a folder put in its
-        // place.
-        std::ignore = old ? platform::removeOpenTree(old.get(), aside) : platform::removeFile(aside);
+    const auto oldName = putInPlace(made.get(), spare, old.get(), to);
+    if (!oldName) {
+        if (platform::isNameOf(spare, made.get())) std::ignore = platform::moveWithoutReplace(spare, from);
+        return false;
     }
+    std::ignore = removeOld(old.get(), *oldName);
     return outcome == platform::MoveOutcome::moved;
 }
 

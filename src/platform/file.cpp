@@ -176,6 +176,15 @@ std::optional<FileIdentity> identityOf(int folder, const std::string& name) {
     return FileIdentity{.device = named.st_dev, .number = named.st_ino};
 }
 
+Descriptor openName(std::wstring_view path) {
+    return Descriptor(::open(nativePath(path).c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+}
+
+bool isRemoved(int fd) {
+    struct stat status;
+    return ::fstat(fd, &status) == 0 && status.st_nlink == 0;
+}
+
 bool canRead(std::wstring_view path) { return ::eaccess(nativePath(path).c_str(), R_OK) == 0; }
 
 std::wstring linkedPath(std::wstring_view path) {

@@ -80,6 +80,12 @@ bool isSameFile(std::wstring_view first, std::wstring_view second);
 bool isNameOf(std::wstring_view path, int fd);
 /// `isNameOf` of the entry `name` of the open folder `folder`.
 bool isEntryOf(int folder, const std::string& name, int fd);
+/// The file, folder or link that the name `path` itself is, held as a name alone, so that it can be told (`isNameOf`),
+/// and a folder emptied (`emptyOpenFolder`), whatever is later renamed or put at `path`. No descriptor where nothing
+/// is there.
+Descriptor openName(std::wstring_view path);
+/// Whether the open file, folder or link `fd` has no name left, as after its removal.
+bool isRemoved(int fd);
 bool canRead(std::wstring_view path);
 /// The path of what `path` leads to through its links, or `path` itself when it leads nowhere.
 std::wstring linkedPath(std::wstring_view path);

@@ -285,4 +285,13 @@ bool moveAndReplace(const std::wstring& from, const std::wstring& to) {
     return renameOrCopy(from, to, Taken::used) == MoveOutcome::moved;
 }
 
+ExchangeOutcome exchange(const std::wstring& first, const std::wstring& second) {
+    if (::renameat2(AT_FDCWD, nativePath(first).c_str(), AT_FDCWD, nativePath(second).c_str(), RENAME_EXCHANGE) == 0) {
+        return ExchangeOutcome::exchanged;
+    }
+    // EINVAL from a file system that cannot swap names at all, such as NFS; EXDEV from one that cannot swap these,
+    // as a union of layers, which renames a folder of a lower layer only by copying it.
+    return errno == EINVAL || errno == EXDEV ? ExchangeOutcome::unsupported : ExchangeOutcome::failed;
+}
+
 }  // namespace platform

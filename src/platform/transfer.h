@@ -48,4 +48,17 @@ enum class MoveOutcome {
 /// Moves a file or folder as `moveWithoutReplace` does, and tells what it did.
 MoveOutcome moveToNewName(const std::wstring& from, const std::wstring& to);
 
+/// What an exchange did.
+enum class ExchangeOutcome {
+    exchanged,
+    /// The file system cannot swap these two names in one step. Nothing has changed.
+    unsupported,
+    /// Nothing has changed.
+    failed,
+};
+
+/// Swaps the names of two files or folders on one drive in one step, so that neither name is ever free. Links are
+/// not followed.
+ExchangeOutcome exchange(const std::wstring& first, const std::wstring& second);
+
 }  // namespace platform

@@ -1,9 +1,16 @@
 #include "apiwrap/apiwrap.h"
 
 #include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstddef>
 #include <ctime>
 
 #include "platform/resource.h"
@@ -38,6 +45,25 @@ std::string allFiles() { return outputOf("grep -r '' | LC_ALL=C sort"); }
 std::string treeOf(const fs::path& top) {
     return outputOf("cd " + top.string() + " && find . -printf '%p %m %U:%G\\n' | LC_ALL=C sort && " +
                     "grep -r -D skip '' . | LC_ALL=C sort");
+}
+
+/// Makes every exchange of two names in this process fail as on a file system that cannot swap names, such as NFS,
+/// until the process ends: for a test that runs in a process of its own (`inOwnNamespaces`).
+void refuseExchanges() {
+    sock_filter program[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 0, 5),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_renameat2, 0, 3),
+        // The flags, of which the low half is enough.
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[4])),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, RENAME_EXCHANGE, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EINVAL),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog filter{.len = std::size(program), .filter = program};
+    ASSERT_EQ(prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0), 0);
+    ASSERT_EQ(syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &filter), 0);
 }
 
 TEST(ApiWrapText, Paths) {
@@ -182,42 +208,70 @@ TEST_F(ApiWrapFiles, AFailedMoveOfAUsersTreeLeavesTheOldDestinationAndNoPartOfIt
 }
 
 TEST_F(ApiWrapFiles, AMoveRemovesOnlyTheOldDestinationWhateverIsPutAtItsSpareName) {
+    if (!mayActAsOthers()) return;
     const TempFolder otherDrive("/dev/shm");
     const fs::path there = otherDrive.path();
+    // What others do in the shared folder of the destination while the source is copied into it.
+    enum class Meddling {
+        /// Someone who may rename what is there moves the one hidden entry away and puts a folder of theirs in its
+        /// place.
+        takesTheSpareName,
+        /// Another user makes a folder of the destination's name whenever it is free.
+        makesTheDestination,
+    };
     const struct {
-        bool link;             ///< Whether the old destination is a link to a folder, which stays.
-        const char* leftOver;  ///< Of the old destination and the new one.
+        bool link;  ///< Whether the old destination is a link to a folder, of which only the link goes.
+        Meddling meddling;
+        bool moved;
+        const char* stands;  ///< What stands in the shared folder afterwards, a hidden name shown as ".spare".
     } cases[] = {
-        // Of a folder, only the emptied folder is left.
-        {false, "dst\ndst/a\nrenamed\ndst/a:new\n"},
-        {true, "dst\ndst/a\nrenamed\ndst/a:new\nrenamed/b:old\n"},
+        // What the move made is taken, so it cannot be done; what is taken and what is put in its place stay.
+        {false, Meddling::takesTheSpareName, false,
+         "./.spare d 40001\n./.spare/doc f 40001\n./dst d 0\n./dst/b f 0\n./renamed d 0\n"
+         "./.spare/doc:theirs\n./dst/b:old\n"},
+        {true, Meddling::takesTheSpareName, false,
+         "./.spare d 40001\n./.spare/doc f 40001\n./dst l 0\n./linked d 0\n./linked/b f 0\n./renamed d 0\n"
+         "./.spare/doc:theirs\n./linked/b:old\n"},
+        // The destination's name is never free.
+        {false, Meddling::makesTheDestination, true,
+         "./dst d 0\n./dst/a f 0\n./other d 40001\n./other/doc f 40001\n./dst/a:new\n./other/doc:theirs\n"},
+        {true, Meddling::makesTheDestination, true,
+         "./dst d 0\n./dst/a f 0\n./linked d 0\n./linked/b f 0\n./other d 40001\n./other/doc f 40001\n"
+         "./dst/a:new\n./linked/b:old\n./other/doc:theirs\n"},
     };
     for (const auto& row : cases) {
+        ASSERT_EQ(chmod(there.c_str(), 01777), 0);
         put("src/a", "new");
         put(there / (row.link ? "linked/b" : "dst/b"), "old");
         if (row.link) fs::create_directory_symlink(there / "linked", there / "dst");
-        put(there / "other/private/doc", "doc");
-        ASSERT_EQ(chmod((there / "other/private").c_str(), 0700), 0);
-        const std::string otherBefore = treeOf(there / "other");
-        // While the source is copied, someone who may write the destination's folder moves the old destination away
-        // from its spare name, the one hidden name there, and puts another folder in its place.
-        fs::path spareName;
-        std::atomic<bool> swapped = false;
-        const OpenWatch watch("src", [&](int, const fs::path&) {
-            for (const auto& entry : fs::directory_iterator(there)) {
-                if (swapped || !entry.path().filename().string().starts_with(".")) continue;
-                spareName = entry.path();
-                fs::rename(spareName, there / "renamed");
-                fs::rename(there / "other", spareName);
-                swapped = true;
+        put(there / "other/doc", "theirs");
+        outputOf("chown -R " + ownerAndGroup(kFirstUser) + " " + (there / "other").string());
+        std::atomic<bool> meddled = false;
+        const auto meddle = [&](int, const fs::path&) {
+            if (meddled) return;
+            if (row.meddling == Meddling::makesTheDestination) {
+                meddled = resultAs(kSecondUser, [&] { return mkdir((there / "dst").c_str(), 0755) == 0; }) == 1;
+                return;
             }
-        });
+            for (const auto& entry : fs::directory_iterator(there)) {
+                if (meddled || !entry.path().filename().string().starts_with(".")) continue;
+                fs::rename(entry.path(), there / "renamed");
+                fs::rename(there / "other", entry.path());
+                meddled = true;
+            }
+        };
+        const OpenWatch watch("src", meddle, OpenWatch::Opens::alsoOfFolders);
         if (!mayWatch(watch)) return;
-        EXPECT_TRUE(MoveFolder(L"src", withBackslashes(there / "dst"))) << row.link;
-        ASSERT_TRUE(swapped) << row.link;
-        EXPECT_EQ(treeOf(there / spareName.filename()), otherBefore) << row.link;
-        EXPECT_EQ(outputOf("cd " + there.string() + " && find dst renamed | LC_ALL=C sort && grep -r '' dst renamed"),
-                  row.leftOver);
+        const std::string what = std::string(row.link ? "a link, " : "a folder, ") +
+                                 (row.meddling == Meddling::makesTheDestination ? "made" : "taken");
+        EXPECT_EQ(MoveFolder(L"src", withBackslashes(there / "dst")), row.moved) << what;
+        EXPECT_EQ(fs::exists("src/a"), !row.moved) << what;
+        EXPECT_EQ(outputOf("cd " + there.string() + " && find . -mindepth 1 -printf '%p %y %U\\n' | " +
+                           "sed 's|^\\./\\.[^/ ]*|./.spare|' | LC_ALL=C sort && grep -r '' . | " +
+                           "sed 's|^\\./\\.[^/:]*|./.spare|' | LC_ALL=C sort"),
+                  row.stands)
+            << what;
+        fs::remove_all("src");
         for (const auto& entry : fs::directory_iterator(there)) fs::remove_all(entry.path());
     }
 }
@@ -236,6 +290,48 @@ TEST_F(ApiWrapFiles, AWholeCopyReplacesTheOldDestinationThoughItsSourceStays) {
     EXPECT_EQ(outputOf("find . -mindepth 1 | LC_ALL=C sort"), "./dst\n./dst/a\n./dst/mount\n./dst/mount/m\n");
     EXPECT_TRUE(fs::is_directory(mountPoint));
     outputOf("umount " + mountPoint.string());
+}
+
+TEST_F(ApiWrapFiles, AMoveReplacesTheOldDestinationWhereNamesCannotBeExchanged) {
+    if (!inOwnNamespaces()) return;
+    refuseExchanges();
+    const TempFolder otherDrive("/dev/shm");
+    for (const bool fromOtherDrive : {false, true}) {
+        for (const bool link : {false, true}) {
+            const fs::path source = fromOtherDrive ? otherDrive.path() / "src" : fs::path("src");
+            put(source / "a", "new");
+            put(link ? "linked/b" : "dst/b", "old");
+            if (link) fs::create_directory_symlink("linked", "dst");
+            EXPECT_TRUE(MoveFolder(withBackslashes(source), L"dst")) << fromOtherDrive << link;
+            EXPECT_EQ(
+                outputOf("find . " + otherDrive.path().string() + " -mindepth 1 -printf '%p %y\\n' | LC_ALL=C sort"),
+                link ? "./dst d\n./dst/a f\n./linked d\n./linked/b f\n" : "./dst d\n./dst/a f\n")
+                << fromOtherDrive << link;
+            EXPECT_EQ(contentOf("dst/a"), "new");
+            for (const char* name : {"dst", "linked"}) fs::remove_all(name);
+        }
+    }
+}
+
+TEST_F(ApiWrapFiles, AMoveThatCannotReplaceAMountedDestinationPutsItsSourceBack) {
+    if (!inOwnNamespaces()) return;
+    const TempFolder otherDrive("/dev/shm");
+    fs::create_directory("dst");
+    outputOf("mount -t tmpfs none dst");
+    put("dst/b", "mounted");
+    for (const bool fromOtherDrive : {false, true}) {
+        const fs::path source = fromOtherDrive ? otherDrive.path() / "src" : fs::path("src");
+        put(source / "sub/a", "new");
+        outputOf("chmod 0750 " + (source / "sub").string());
+        const std::string before = treeOf(source);
+        EXPECT_FALSE(MoveFolder(withBackslashes(source), L"dst")) << fromOtherDrive;
+        EXPECT_EQ(treeOf(source), before) << fromOtherDrive;
+        EXPECT_EQ(outputOf("ls -A . dst"), fromOtherDrive ? ".:\ndst\n\ndst:\nb\n" : ".:\ndst\nsrc\n\ndst:\nb\n")
+            << fromOtherDrive;
+        EXPECT_EQ(outputOf("ls -A " + otherDrive.path().string()), fromOtherDrive ? "src\n" : "") << fromOtherDrive;
+        fs::remove_all(source);
+    }
+    outputOf("umount dst");
 }
 
 TEST_F(ApiWrapFiles, NestedFoldersAreLeftUntouched) {
