@@ -199,7 +199,10 @@ bool copyEntry(const Entry& from, const Entry& to, Taken taken, Walk& walk) {
     struct stat status;
     if (::fstatat(from.folder, from.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return false;
     if (S_ISLNK(status.st_mode)) return copyLink(from, status, to, taken, walk);
-    if (!S_ISDIR(status.st_mode)) return copyFile(from, to, taken, walk);
+    // Only a regular file is opened: the open of a pipe lets a writer that waits for it go on, and that of a device may
+    // set it going.
+    if (S_ISREG(status.st_mode)) return copyFile(from, to, taken, walk);
+    if (!S_ISDIR(status.st_mode)) return false;
     const Descriptor source = openFolderIn(from.folder, from.name);
     return source && copyOpenFolder(source.get(), to, isMove(walk.owners) ? Taken::refused : taken, walk);
 }

@@ -1,5 +1,8 @@
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <functional>
@@ -492,6 +495,26 @@ TEST_F(MoveToOtherDrive, CopiesAndMovesNeedNoProc) {
     EXPECT_EQ(treeStatus("copy"), before);
     EXPECT_EQ(treeStatus(m_moved), before);
     EXPECT_EQ(contentOf(m_moved / "sub/deeper/f") + contentOf("copy/link/deeper/f"), "ff");
+}
+
+TEST_F(MoveToOtherDrive, CopiesAndMovesOpenNoPipeInTheirTree) {
+    put("tree/a", "a");
+    ASSERT_EQ(mkfifo("tree/b", 0644), 0);
+    fs::create_directory("copy");
+    const std::string before = treeStatus("tree");
+    // Its open would let a writer that waits for it go on, into a pipe that is then closed; the open watch is not told
+    // when a pipe is opened, this one is.
+    const Descriptor opens(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    ASSERT_GE(inotify_add_watch(opens.get(), "tree/b", IN_OPEN), 0);
+    EXPECT_FALSE(copyFolderContents(L"tree", L"copy"));
+    EXPECT_FALSE(moveWithoutReplace(L"tree", withBackslashes(m_moved)));
+    alignas(inotify_event) char event[sizeof(inotify_event) + NAME_MAX + 1];
+    EXPECT_LT(read(opens.get(), event, sizeof event), 0) << "the pipe was opened";
+    EXPECT_EQ(outputOf("ls -A copy") + outputOf("ls -A " + m_otherDrive.path().string()), "a\n");
+    EXPECT_EQ(treeStatus("tree"), before);
+    // A pipe that the caller names is refused without waiting for a writer.
+    EXPECT_FALSE(copyFile(L"tree\\b", L"copy\\b"));
+    EXPECT_EQ(outputOf("ls -A copy"), "a\n");
 }
 
 TEST_F(MoveToOtherDrive, AFailedMoveRemovesNothingThatSomeoneElsePutIntoItsCopy) {
