@@ -16,7 +16,7 @@
 
 #include "platform/file.h"
 #include "platform/path.h"
-#include "platform/random.h"
+#include "platform/stagedfile.h"
 
 namespace platform {
 namespace {
@@ -126,7 +126,7 @@ bool isNewFolderOfCaller(int folder) {
     const auto names = namesIn(folder);
     if (::fstat(folder, &status) != 0 || !names || !names->empty()) return false;
     if (status.st_uid == ::geteuid()) return true;
-    const std::string probe = nativePath(L"." + randomHexDigits(16) + L".tmp");
+    const std::string probe = nativePath(spareName());
     if (::mkdirat(folder, probe.c_str(), S_IRWXU) != 0) return false;
     struct stat made;
     const bool drivesOwner =

@@ -15,9 +15,6 @@
 namespace platform {
 namespace {
 
-/// The spare name does not contain the target's, which may already be as long as a name can be.
-std::wstring spareName() { return L"." + randomHexDigits(16) + L".tmp"; }
-
 /// A regular file that is the entry `name` of `folder` itself, open for reading, or for writing where only that is
 /// allowed, or else as a name alone. Not blocking, for the open of a pipe would wait for its other end.
 Descriptor openRegularFile(int folder, const std::string& name) {
@@ -33,6 +30,9 @@ Descriptor openRegularFile(int folder, const std::string& name) {
 }
 
 }  // namespace
+
+// The spare name does not contain the target's, which may already be as long as a name can be.
+std::wstring spareName() { return L"." + randomHexDigits(16) + L".tmp"; }
 
 std::wstring spareNameBeside(const std::wstring& target) { return folderPrefix(target) + spareName(); }
 

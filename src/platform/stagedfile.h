@@ -7,7 +7,9 @@
 
 namespace platform {
 
-/// A hidden name in the folder of `target`, which nothing else uses.
+/// A hidden name, which nothing else uses, for what is there only for a while.
+std::wstring spareName();
+/// `spareName` in the folder of `target`.
 std::wstring spareNameBeside(const std::wstring& target);
 
 /// A file that is written under a spare name beside its target and takes the target's place in one step, so that
