@@ -517,6 +517,19 @@ TEST_F(MoveToOtherDrive, CopiesAndMovesOpenNoPipeInTheirTree) {
     EXPECT_EQ(outputOf("ls -A copy"), "a\n");
 }
 
+TEST_F(MoveToOtherDrive, CopiesAndMovesTakeNamesAsTheSystemGivesThem) {
+    // Names that are no text, and one that holds what a path takes for a separator.
+    put("tree/\xff\xfe", "1");
+    put("tree/sub\xff/a\\b", "2");
+    fs::create_directory("copy");
+    const std::string before = treeStatus("tree");
+    EXPECT_TRUE(copyFolderContents(L"tree", L"copy"));
+    EXPECT_TRUE(moveWithoutReplace(L"tree", withBackslashes(m_moved)));
+    EXPECT_EQ(treeStatus("copy"), before);
+    EXPECT_EQ(treeStatus(m_moved), before);
+    EXPECT_EQ(contentOf("copy/\xff\xfe") + contentOf(m_moved / "sub\xff/a\\b"), "12");
+}
+
 TEST_F(MoveToOtherDrive, AFailedMoveRemovesNothingThatSomeoneElsePutIntoItsCopy) {
     if (!mayActAsOthers()) return;
     chmod(m_otherDrive.path().c_str(), 0755);
