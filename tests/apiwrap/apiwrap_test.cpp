@@ -106,6 +106,21 @@ TEST_F(ApiWrapFiles, FoldersAreCopiedAndMoved) {
     EXPECT_EQ(allFiles(), "dst/b:other\ndst/sub/a:new\ngone/sub/a:new\nz/y/sub/a:new\n");
 }
 
+TEST_F(ApiWrapFiles, TheCallersOwnPathsAreFollowedThroughLinks) {
+    const TempFolder otherDrive("/dev/shm");
+    put("real/src/sub/a", "a");
+    fs::create_directories("real/dst");
+    fs::create_directory_symlink("real", "via");
+    fs::create_directory_symlink("real/src", "src");
+    fs::create_directory_symlink("real/dst", "dst");
+    fs::create_directory_symlink(otherDrive.path(), "other");
+    EXPECT_TRUE(CopyFolder(L"src", L"dst", true));
+    EXPECT_TRUE(CopyFolder(L"src\\", L"via\\made", false));
+    EXPECT_TRUE(MoveFolder(L"via\\made", L"other\\moved"));
+    EXPECT_EQ(allFiles(), "real/dst/sub/a:a\nreal/src/sub/a:a\n");
+    EXPECT_EQ(treeOf(otherDrive.path() / "moved"), treeOf("real/src"));
+}
+
 TEST_F(ApiWrapFiles, FoldersKeepWhatTheirSourcesAllow) {
     const TempFolder otherDrive("/dev/shm");
     put("src/sub/doc", "doc");
