@@ -39,8 +39,10 @@ int GetFileTimes(const std::wstring& path, SYSTEMTIME* pCreated, SYSTEMTIME* pAc
 int CreateFolder(std::wstring path);
 /// Removes a folder with all that it holds; of a link, only the link. Stops at the first failure.
 bool DeleteFolder(const std::wstring& path);
-/// Copies the contents of `src` into `dst`, which is made when missing and may exist only with `bOverwrite`.
-/// A `dst` that is `src` or lies inside it is refused, and a copy that would write into `src` stops there.
+/// Copies the contents of `src` into `dst`, which is made when missing and may exist only with `bOverwrite`. A `dst`
+/// that it makes is closed to others until its entries are written and then has the permissions of `src`; one that is
+/// there keeps what it allows. A `dst` that is `src` or lies inside it is refused, and a copy that would write into
+/// `src` stops there.
 bool CopyFolder(const std::wstring& src, const std::wstring& dst, bool bOverwrite);
 /// Moves `src` to `dst`, in place of a folder, or a link to one, that stands there: the new tree is made beside `dst`
 /// and takes its name in one step, so that `dst` always holds the old folder or the new one, and then the old folder
