@@ -121,17 +121,24 @@ Descriptor openLinkedFolder(std::wstring_view path) {
     return Descriptor(::open(nativePath(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
-bool isNewFolderOfCaller(int folder) {
+bool isNewFolderOfCaller(int folder, unsigned permissions) {
     struct stat status;
     const auto names = namesIn(folder);
     if (::fstat(folder, &status) != 0 || !names || !names->empty()) return false;
-    if (status.st_uid == ::geteuid()) return true;
+    const bool keptAsMade = (status.st_mode & 0777 & ~permissions) == 0;
+    if (status.st_uid == ::geteuid() && keptAsMade) return true;
+    // A drive that keeps no owners or modes shows its own on all that is made on it. A file made here tells, through
+    // the descriptor that made it, for a name here can be exchanged for what is not the caller's.
     const std::string probe = nativePath(spareName());
-    if (::mkdirat(folder, probe.c_str(), S_IRWXU) != 0) return false;
-    struct stat made;
-    const bool drivesOwner =
-        ::fstatat(folder, probe.c_str(), &made, AT_SYMLINK_NOFOLLOW) == 0 && made.st_uid == status.st_uid;
-    return ::unlinkat(folder, probe.c_str(), AT_REMOVEDIR) == 0 && drivesOwner;
+    constexpr unsigned kAsked = S_IRUSR | S_IWUSR;
+    const Descriptor made(
+        ::openat(folder, probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kAsked));
+    struct stat probed;
+    if (!made || ::fstat(made.get(), &probed) != 0) return false;
+    const bool removed = isEntryOf(folder, probe, made.get()) && ::unlinkat(folder, probe.c_str(), 0) == 0;
+    const bool drivesOwner = status.st_uid == ::geteuid() || probed.st_uid == status.st_uid;
+    const bool drivesModes = keptAsMade || (probed.st_mode & 0777 & ~kAsked) != 0;
+    return removed && drivesOwner && drivesModes;
 }
 
 bool emptyOpenFolder(int folder, const MayRemove& mayRemove) {

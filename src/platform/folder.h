@@ -44,10 +44,11 @@ Descriptor openFolderIn(int folder, const std::string& name);
 /// leads to no folder.
 Descriptor openLinkedFolder(std::wstring_view path);
 
-/// Whether the open folder `folder` holds nothing and is the caller's, as one that the caller has just made is. On a
-/// drive that keeps no owners, all that the caller makes shows the drive's owner, as an empty folder that is made in
-/// `folder` for a moment then tells.
-bool isNewFolderOfCaller(int folder);
+/// Whether the open folder `folder` holds nothing, is the caller's and lets no one in that `permissions` keep out, as
+/// one that the caller has just made with them is. Only then can no one else put anything into it. On a drive that
+/// keeps no owners or modes, all that the caller makes shows the drive's, as a file that is made in `folder` for a
+/// moment then tells.
+bool isNewFolderOfCaller(int folder, unsigned permissions);
 
 /// Whether the removal of what an open folder holds may remove `entry`, asked before a folder is emptied and before
 /// anything else is removed. `folder` is the descriptor of a folder, and -1 for anything else.

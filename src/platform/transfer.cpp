@@ -171,7 +171,8 @@ bool copyOpenFolder(int source, const Entry& to, Taken taken, Walk& walk) {
     // could not be told from someone else's, and so would stay.
     Descriptor room(::fcntl(to.folder, F_DUPFD_CLOEXEC, 0));
     if (!room) return false;
-    const bool madeIt = ::mkdirat(to.folder, to.name.c_str(), whileWritten(status, kMakersNeed) & ~kOthersWrite) == 0;
+    const unsigned permissions = whileWritten(status, kMakersNeed) & ~kOthersWrite;
+    const bool madeIt = ::mkdirat(to.folder, to.name.c_str(), permissions) == 0;
     const int error = errno;
     room.close();
     if (!madeIt) {
@@ -179,11 +180,11 @@ bool copyOpenFolder(int source, const Entry& to, Taken taken, Walk& walk) {
         const Descriptor there = openFolderIn(to.folder, to.name);
         return there && copyEntries(source, there.get(), walk);
     }
-    // Whoever may write the folder of `to` may have put a folder of their own at its name in between, which is not
-    // the copy's to fill, nor to remove.
+    // Whoever may write the folder of `to` may have put a folder of their own at its name in between, or an empty one
+    // of the caller's that lets them in, which is not the copy's to fill, nor to remove.
     const Descriptor made = openFolderIn(to.folder, to.name);
     struct stat madeStatus;
-    if (!made || !isNewFolderOfCaller(made.get()) || ::fstat(made.get(), &madeStatus) != 0) return false;
+    if (!made || !isNewFolderOfCaller(made.get(), permissions) || ::fstat(made.get(), &madeStatus) != 0) return false;
     if (isMove(walk.owners)) walk.made.insert(identityOf(madeStatus));
     if (copyEntries(source, made.get(), walk)) {
         giveAttributes(made.get(), status, walk.owners);

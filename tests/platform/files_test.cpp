@@ -418,15 +418,19 @@ TEST_F(MoveToOtherDrive, AMoveIsDoneOnlyWhereItsFolderKeepsItsNameAndRemovesNoFo
 
 TEST_F(Platform, OnlyAnEmptyFolderOfTheCallersPassesForOneItHasJustMade) {
     if (!mayActAsOthers()) return;
-    fs::create_directories("empty");
+    // Made with 0700, as a copy of a private folder is: an empty folder of the caller's that lets others in could have
+    // been exchanged for it by whoever may write its folder, and would take their entries while it is filled.
     put("holding/x", "x");
-    fs::create_directories("theirs");
+    for (const char* name : {"empty", "theirs", "group writes", "others read"}) fs::create_directories(name);
     ASSERT_EQ(chown("theirs", kSecondUser.uid, kSecondUser.gid), 0);
-    const std::pair<const char*, bool> cases[] = {{"empty", true}, {"holding", false}, {"theirs", false}};
+    outputOf("chmod 0700 empty holding theirs && chmod 02770 'group writes' && chmod 0705 'others read'");
+    const std::pair<const char*, bool> cases[] = {
+        {"empty", true}, {"holding", false}, {"theirs", false}, {"group writes", false}, {"others read", false}};
     for (const auto& [name, passes] : cases) {
-        EXPECT_EQ(isNewFolderOfCaller(openFolder(fromNativePath(name)).get()), passes) << name;
+        EXPECT_EQ(isNewFolderOfCaller(openFolder(fromNativePath(name)).get(), 0700), passes) << name;
     }
-    EXPECT_EQ(outputOf("ls -A empty holding theirs"), "empty:\n\nholding:\nx\n\ntheirs:\n");
+    EXPECT_EQ(outputOf("ls -A empty holding theirs 'group writes' 'others read'"),
+              "empty:\n\ngroup writes:\n\nholding:\nx\n\nothers read:\n\ntheirs:\n");
 }
 
 TEST_F(Platform, ACopyFillsAFolderThatIsThereAlreadyWhateverTakesItsName) {
