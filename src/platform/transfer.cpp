@@ -119,8 +119,8 @@ bool copyOpenFile(int source, const Entry& to, Taken taken, Walk& walk) {
 
 /// Opened without waiting for the other end of a pipe, and never through a link.
 bool copyFile(const Entry& from, const Entry& to, Taken taken, Walk& walk) {
-    const Descriptor source(
-        TEMP_FAILURE_RETRY(::openat(from.folder, from.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)));
+    const Descriptor source(TEMP_FAILURE_RETRY(
+        ::openat(from.folder, from.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)));
     return source && copyOpenFile(source.get(), to, taken, walk);
 }
 
@@ -195,13 +195,12 @@ bool copyOpenFolder(int source, const Entry& to, Taken taken, Walk& walk) {
     return false;
 }
 
-/// A move fills no folder that it did not make.
+/// A move fills no folder that it did not make. A pipe or a device is never opened, for that alone may act on it: it
+/// can let a writer that waits on a pipe go on into nothing, or start a device.
 bool copyEntry(const Entry& from, const Entry& to, Taken taken, Walk& walk) {
     struct stat status;
     if (::fstatat(from.folder, from.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return false;
     if (S_ISLNK(status.st_mode)) return copyLink(from, status, to, taken, walk);
-    // Only a regular file is opened: the open of a pipe lets a writer that waits for it go on, and that of a device may
-    // set it going.
     if (S_ISREG(status.st_mode)) return copyFile(from, to, taken, walk);
     if (!S_ISDIR(status.st_mode)) return false;
     const Descriptor source = openFolderIn(from.folder, from.name);
@@ -243,7 +242,10 @@ MoveOutcome renameOrCopy(const std::wstring& from, const std::wstring& to, Taken
 }  // namespace
 
 bool copyFile(const std::wstring& from, const std::wstring& to) {
-    const Descriptor source(TEMP_FAILURE_RETRY(::open(nativePath(from).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)));
+    const auto found = fileStatus(from);
+    if (!found || !isRegularFile(*found)) return false;
+    const Descriptor source(
+        TEMP_FAILURE_RETRY(::open(nativePath(from).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)));
     const HeldEntry target = holdEntry(to);
     Walk walk{.owners = Owners::caller};
     return source && target && copyOpenFile(source.get(), target.entry(), Taken::used, walk);
