@@ -45,6 +45,8 @@ struct Walk {
     /// What a move made. Its clean-up removes nothing else, for a folder that it finished is open to whoever its
     /// source lets write into it, who may put there what the clean-up must not remove.
     std::set<Identity> made = {};
+    /// What a move copied of its source, which alone it then removes there.
+    std::set<Identity> copied = {};
 };
 
 /// An entry of an open folder. All below the caller's own paths is reached through the folders held open, so that
@@ -200,11 +202,17 @@ bool copyOpenFolder(int source, const Entry& to, Taken taken, Walk& walk) {
 bool copyEntry(const Entry& from, const Entry& to, Taken taken, Walk& walk) {
     struct stat status;
     if (::fstatat(from.folder, from.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return false;
-    if (S_ISLNK(status.st_mode)) return copyLink(from, status, to, taken, walk);
-    if (S_ISREG(status.st_mode)) return copyFile(from, to, taken, walk);
-    if (!S_ISDIR(status.st_mode)) return false;
-    const Descriptor source = openFolderIn(from.folder, from.name);
-    return source && copyOpenFolder(source.get(), to, isMove(walk.owners) ? Taken::refused : taken, walk);
+    bool copied = false;
+    if (S_ISLNK(status.st_mode)) {
+        copied = copyLink(from, status, to, taken, walk);
+    } else if (S_ISREG(status.st_mode)) {
+        copied = copyFile(from, to, taken, walk);
+    } else if (S_ISDIR(status.st_mode)) {
+        const Descriptor source = openFolderIn(from.folder, from.name);
+        copied = source && copyOpenFolder(source.get(), to, isMove(walk.owners) ? Taken::refused : taken, walk);
+    }
+    if (copied && isMove(walk.owners)) walk.copied.insert(identityOf(status));
+    return copied;
 }
 
 bool copyEntries(int from, int to, Walk& walk) {
@@ -220,7 +228,20 @@ bool copyEntries(int from, int to, Walk& walk) {
 
 std::optional<Identity> identityOf(const Entry& entry) { return platform::identityOf(entry.folder, entry.name); }
 
-bool removeEntry(const std::wstring& path) { return isFolder(path) ? removeTree(path) : removeFile(path); }
+/// Removes the source of a whole move, but of what is in it only what the move copied: whoever may write into a folder
+/// of it may have put there what is then in no copy.
+bool removeCopied(const Entry& source, const Walk& walk) {
+    struct stat status;
+    if (::fstatat(source.folder, source.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !walk.copied.contains(identityOf(status))) {
+        return false;
+    }
+    if (!S_ISDIR(status.st_mode)) return ::unlinkat(source.folder, source.name.c_str(), 0) == 0;
+    const Descriptor folder = openFolderIn(source.folder, source.name);
+    return folder && removeOpenTree(source.folder, source.name, folder.get(), [&walk](const struct stat& entry, int) {
+               return walk.copied.contains(identityOf(entry));
+           });
+}
 
 /// `taken` tells what becomes of a file at `to`.
 MoveOutcome moveToAnotherDrive(const std::wstring& from, const std::wstring& to, Taken taken) {
@@ -231,7 +252,7 @@ MoveOutcome moveToAnotherDrive(const std::wstring& from, const std::wstring& to,
     // What a copy that fails made is removed again where it was made.
     Walk walk{.owners = Owners::kept, .source = *sourceIdentity};
     if (!copyEntry(source.entry(), target.entry(), taken, walk)) return MoveOutcome::failed;
-    return removeEntry(from) ? MoveOutcome::moved : MoveOutcome::copied;
+    return removeCopied(source.entry(), walk) ? MoveOutcome::moved : MoveOutcome::copied;
 }
 
 MoveOutcome renameOrCopy(const std::wstring& from, const std::wstring& to, Taken taken) {

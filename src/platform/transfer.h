@@ -26,8 +26,9 @@ bool copyFolderContents(const std::wstring& from, const std::wstring& to);
 /// its source's permissions.
 bool copyFolderToNewName(const std::wstring& from, const std::wstring& to);
 
-/// Moves a file or folder. It fails when `to` exists, which then stays as it was. When `from` cannot be removed after
-/// a whole copy to another drive, it fails with the copy at `to`; a copy that fails is removed again. What is copied
+/// Moves a file or folder. It fails when `to` exists, which then stays as it was. After a whole copy to another drive,
+/// only what was copied is removed from `from`; where that cannot all be removed, or someone else put something into
+/// `from` meanwhile, which stays, it fails with the copy at `to`. A copy that fails is removed again. What is copied
 /// keeps all its permissions, and its owner and group where the system lets the caller give them; what the caller
 /// may not give away is the caller's, without a set-user-id bit, and what may not be given its group gives the group
 /// it is in no more than others, without a set-group-id bit.

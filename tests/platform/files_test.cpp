@@ -482,6 +482,26 @@ TEST_F(MoveToOtherDrive, AMoveReplacesNoFileThatSomeoneElseMakesAtItsName) {
     EXPECT_EQ(outputOf("ls -A " + m_otherDrive.path().string()), "file\n");
 }
 
+TEST_F(MoveToOtherDrive, AMoveRemovesOfItsSourceOnlyWhatItCopied) {
+    if (!mayActAsOthers()) return;
+    ASSERT_EQ(chmod(folder().c_str(), 0755), 0);
+    put("tree/shared/a", "a");
+    put("theirs/new", "theirs");
+    outputOf("chmod 01777 tree/shared && chmod 0600 theirs/new && chown -R " + ownerAndGroup(kFirstUser) + " theirs");
+    // Once the shared folder is listed, as its first file is read, a user puts a new file into it.
+    std::atomic<bool> putIn = false;
+    const OpenWatch watch("tree/shared", [&](int, const fs::path& path) {
+        if (path.filename() != "a" || putIn) return;
+        putIn = resultAs(kFirstUser, [] { return rename("theirs/new", "tree/shared/new") == 0; });
+    });
+    if (!mayWatch(watch)) return;
+    EXPECT_EQ(moveToNewName(L"tree", withBackslashes(m_moved)), MoveOutcome::copied);
+    ASSERT_TRUE(putIn);
+    EXPECT_EQ(contentOf("tree/shared/new"), "theirs");
+    EXPECT_EQ(outputOf("stat -c '%a %u' tree/shared/new"), "600 " + std::to_string(kFirstUser.uid) + "\n");
+    EXPECT_EQ(treeStatus(m_moved), " 755 0:0\nshared 1777 0:0\nshared/a 644 0:0\n");
+}
+
 TEST_F(MoveToOtherDrive, CopiesAndMovesNeedNoProc) {
     if (!inOwnNamespaces()) return;
     put("tree/sub/deeper/f", "f");
