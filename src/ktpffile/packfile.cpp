@@ -11,6 +11,7 @@
 #include "platform/stagedfile.h"
 #include "quarn/file/file.h"
 #include "quarn/text/bytes.h"
+#include "quarn/text/print.h"
 #include "quarn/time/clock.h"
 
 using namespace ktpf;
@@ -21,6 +22,9 @@ constexpr int kAlgorithm = 0;
 constexpr std::uint32_t kContainerVersion = 1;
 constexpr std::uint32_t kFormatNumber = 2;
 constexpr std::uint64_t kSizeLimit = std::uint64_t{1} << 31;
+/// What the payload step tells when its file cannot be made: the codes of `quarn::locateFile64`.
+constexpr int kNoFolder = -2;
+constexpr int kNoFile = -3;
 
 /// Tells the failure, and returns -1.
 int fail(const char* routine, int number) {
@@ -129,7 +133,11 @@ int CPackFile::writePayloadData(const std::wstring& wsFile, platform::Descriptor
     }
     // Made afresh and never through a link. Where others may rename, the name may lead anywhere a moment later, so
     // every later step goes through this descriptor alone.
-    if (platform::makeParentFolders(wsFile)) file = platform::openFile(wsFile, {.write = true, .fresh = true});
+    if (!platform::makeParentFolders(wsFile)) {
+        quarn::print("locateFile64 error %d\n", kNoFolder);
+    } else if (file = platform::openFile(wsFile, {.write = true, .fresh = true}); !file) {
+        quarn::print("locateFile64 error %d\n", kNoFile);
+    }
     const int code =
         algorithmPayLoadTGZ(kAlgorithm, m_wsSourceDir, m_vecFileList, file.get(), m_nHeadSize,
                             kUserKeyBlock.copyFrom(m_szHeader), kRandom.copyFrom(m_szHeader), &m_md5Context);

@@ -87,7 +87,7 @@ TEST_F(PackFile, AFailureIsToldAndLeavesTheEarlierFile) {
         {[](CPackFile& c) { c.init(L"source", {L"missing"}, L"out/p.osf3"); }, -3, ""},
         {[](CPackFile& c) { c.init(L"source", {}, L"out"); }, -1, "tgza done 768\n"},
         {[](CPackFile& c) { c.init(L"source", {}, L"out/p.osf3/p.osf3"); }, -1,
-         "err_algorithmPayLoadTGZ_ktpffile/algorithm_242\r\n"},
+         "locateFile64 error -2\nerr_algorithmPayLoadTGZ_ktpffile/algorithm_242\r\n"},
     };
     for (const auto& row : cases) {
         CPackFile container;
