@@ -157,7 +157,7 @@ bool isLink(std::wstring_view path) {
 bool isSameFile(std::wstring_view first, std::wstring_view second) {
     struct stat a, b;
     return ::stat(nativePath(first).c_str(), &a) == 0 && ::stat(nativePath(second).c_str(), &b) == 0 &&
-           a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+           identityOf(a) == identityOf(b);
 }
 
 bool isNameOf(std::wstring_view path, int fd) { return isEntryOf(AT_FDCWD, nativePath(path), fd); }
@@ -165,7 +165,7 @@ bool isNameOf(std::wstring_view path, int fd) { return isEntryOf(AT_FDCWD, nativ
 bool isEntryOf(int folder, const std::string& name, int fd) {
     struct stat open;
     const auto named = identityOf(folder, name);
-    return named && ::fstat(fd, &open) == 0 && *named == FileIdentity{.device = open.st_dev, .number = open.st_ino};
+    return named && ::fstat(fd, &open) == 0 && *named == identityOf(open);
 }
 
 std::optional<FileIdentity> identityOf(std::wstring_view path) { return identityOf(AT_FDCWD, nativePath(path)); }
@@ -173,7 +173,7 @@ std::optional<FileIdentity> identityOf(std::wstring_view path) { return identity
 std::optional<FileIdentity> identityOf(int folder, const std::string& name) {
     struct stat named;
     if (::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
-    return FileIdentity{.device = named.st_dev, .number = named.st_ino};
+    return identityOf(named);
 }
 
 Descriptor openName(std::wstring_view path) {

@@ -96,6 +96,7 @@ struct FileIdentity {
     ino_t number;
     auto operator<=>(const FileIdentity&) const = default;
 };
+constexpr FileIdentity identityOf(const struct stat& status) { return {status.st_dev, status.st_ino}; }
 /// The identity of what the name `path` itself holds, not of what a link there leads to.
 std::optional<FileIdentity> identityOf(std::wstring_view path);
 /// `identityOf` of the entry `name` of the open folder `folder`.

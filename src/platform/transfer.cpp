@@ -35,8 +35,6 @@ enum class Taken { used, refused };
 
 using Identity = FileIdentity;
 
-Identity identityOf(const struct stat& status) { return {status.st_dev, status.st_ino}; }
-
 /// One copy or move of a tree.
 struct Walk {
     Owners owners;
@@ -226,8 +224,6 @@ bool copyEntries(int from, int to, Walk& walk) {
            });
 }
 
-std::optional<Identity> identityOf(const Entry& entry) { return platform::identityOf(entry.folder, entry.name); }
-
 /// Removes the source of a whole move, but of what is in it only what the move copied: whoever may write into a folder
 /// of it may have put there what is then in no copy.
 bool removeCopied(const Entry& source, const Walk& walk) {
@@ -247,7 +243,7 @@ bool removeCopied(const Entry& source, const Walk& walk) {
 MoveOutcome moveToAnotherDrive(const std::wstring& from, const std::wstring& to, Taken taken) {
     const HeldEntry source = holdEntry(from), target = holdEntry(to);
     if (!source || !target) return MoveOutcome::failed;
-    const auto sourceIdentity = identityOf(source.entry());
+    const auto sourceIdentity = identityOf(source.folder.get(), source.name);
     if (!sourceIdentity) return MoveOutcome::failed;
     // What a copy that fails made is removed again where it was made.
     Walk walk{.owners = Owners::kept, .source = *sourceIdentity};
