@@ -47,12 +47,20 @@ StagedFile::StagedFile(int folder, std::string name)
     : m_folder(folder), m_nativeTarget(std::move(name)), m_nativePath(nativePath(spareName())) {}
 
 StagedFile::~StagedFile() {
-    if (m_bRemove) std::ignore = ::unlinkat(m_folder, m_nativePath.c_str(), 0);
+    // Whoever may rename the staged file may have put something else at its name, which is not ours to remove.
+    if (m_bRemove && (!m_made || identityOf(m_folder, m_nativePath) == m_made)) {
+        std::ignore = ::unlinkat(m_folder, m_nativePath.c_str(), 0);
+    }
 }
 
-Descriptor StagedFile::create(unsigned permissions) const {
-    return Descriptor(TEMP_FAILURE_RETRY(
+Descriptor StagedFile::create(unsigned permissions) {
+    Descriptor file(TEMP_FAILURE_RETRY(
         ::openat(m_folder, m_nativePath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, permissions)));
+    struct stat status;
+    // Without its identity, the file is removed by its name alone.
+    if (!file || ::fstat(file.get(), &status) != 0) return {};
+    m_made = identityOf(status);
+    return file;
 }
 
 bool StagedFile::commit(Descriptor file) {

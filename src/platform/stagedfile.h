@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/descriptor.h"
@@ -14,7 +15,8 @@ std::wstring spareNameBeside(const std::wstring& target);
 
 /// A file that is written under a spare name beside its target and takes the target's place in one step, so that
 /// the target is always whole: old or new. It is removed again unless committed, or unless a commit finds that its
-/// name no longer holds the file written.
+/// name no longer holds the file written. Where `create` made it, only that file is removed, whatever else is later
+/// put at its name.
 class StagedFile {
 public:
     /// Only chooses the name; the caller creates the file.
@@ -32,7 +34,7 @@ public:
 
     /// Creates the staged file for writing, never through a link nor where anything has its name, with `permissions`
     /// less the umask.
-    Descriptor create(unsigned permissions = kNewFilePermissions) const;
+    Descriptor create(unsigned permissions = kNewFilePermissions);
 
     /// Flushes `file`, through which the staged file was written, closes it and renames the file over the target.
     /// Fails when the name no longer holds that file. False leaves the target as it was.
@@ -61,6 +63,8 @@ private:
     std::string m_nativeTarget;
     std::string m_nativePath;
     bool m_bRemove = true;
+    /// What `create` made.
+    std::optional<FileIdentity> m_made;
 };
 
 }  // namespace platform
