@@ -93,7 +93,7 @@ int CPackFile::doPack() {
     if (const int code = encryptionUsrKey(); code < 0) return code;
     if (const int code = fillCusTomInfo(); code < 0) return code;
     if (const int code = fillFileDescribe(); code < 0) return code;
-    if (const int code = writePayloadData(staged.path(), file); code < 0) return code;
+    if (const int code = writePayloadData(staged, file); code < 0) return code;
     if (const int code = maskHeadData(); code < 0) return code;
     if (const int code = ProduceHeadCheck(); code < 0) return code;
     if (const int code = writeHeadData(file.get()); code < 0) return code;
@@ -126,16 +126,16 @@ void CPackFile::fillFormatNumbers() {
     quarn::storeLittleEndian(kFormatNumber, kFormatB.in(m_szHeader));
 }
 
-int CPackFile::writePayloadData(const std::wstring& wsFile, platform::Descriptor& file) {
+int CPackFile::writePayloadData(platform::StagedFile& staged, platform::Descriptor& file) {
     if (m_wsOutFile.empty() || m_wsSourceDir.empty()) {
         tellFailure(__func__, 236);
         return -1;
     }
     // Made afresh and never through a link. Where others may rename, the name may lead anywhere a moment later, so
     // every later step goes through this descriptor alone.
-    if (!platform::makeParentFolders(wsFile)) {
+    if (!platform::makeParentFolders(staged.path())) {
         quarn::print("locateFile64 error %d\n", kNoFolder);
-    } else if (file = platform::openFile(wsFile, {.write = true, .fresh = true}); !file) {
+    } else if (file = staged.create(); !file) {
         quarn::print("locateFile64 error %d\n", kNoFile);
     }
     const int code =

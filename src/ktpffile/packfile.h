@@ -6,6 +6,7 @@
 
 #include "ktpffile/layout.h"
 #include "platform/descriptor.h"
+#include "platform/stagedfile.h"
 #include "quarn/digest/md5.h"
 
 /// Writes one "KTPF" container: call `init` and the setters, then `PackFinish`.
@@ -43,8 +44,8 @@ private:
     int fillCusTomInfo();
     int fillFileDescribe();
     void fillFormatNumbers();
-    /// Creates the staged file `wsFile`, hands it over open in `file`, and writes the payload into it.
-    int writePayloadData(const std::wstring& wsFile, platform::Descriptor& file);
+    /// Creates the file of `staged`, hands it over open in `file`, and writes the payload into it.
+    int writePayloadData(platform::StagedFile& staged, platform::Descriptor& file);
     int maskHeadData();
     int ProduceHeadCheck();
     int writeHeadData(int fd);

@@ -159,9 +159,8 @@ TEST_F(PackFile, WritesOnlyTheFileThatItMadeWhateverIsPutAtItsName) {
     put("out/p.osf3", "earlier");
     const std::string secret = noise(4096);
     const fs::path letter = folder() / "private/letter";
-    // The open watch is not told when a pipe is opened; this one is.
-    const platform::Descriptor pipeOpens(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
-    ASSERT_TRUE(pipeOpens);
+    // The open watch is not told when a pipe is opened; this one is, anew for each run.
+    platform::Descriptor pipeOpens;
     platform::Descriptor pipeEnds;
     const struct {
         std::function<void(const fs::path&)> putInPlace;
@@ -177,38 +176,47 @@ TEST_F(PackFile, WritesOnlyTheFileThatItMadeWhateverIsPutAtItsName) {
          },
          "f p.osf3\nf taken\np staged\n"},
     };
+    // The container is whole, or its payload fails after the swap: what stands at the staged name stays either way.
     for (const auto& row : cases) {
-        SCOPED_TRACE(&row - cases);
-        put(letter, secret);
-        ASSERT_EQ(chmod(letter.c_str(), 0600), 0);
-        ASSERT_EQ(chmod(letter.parent_path().c_str(), 0700), 0);
-        // Someone who may rename in the output folder, as a member of its group may, takes the staged file aside as
-        // it is opened, and puts a link to the caller's private file or a pipe in its place.
-        std::atomic<bool> swapped = false;
-        int code = 0;
-        std::string printed;
-        {
-            const OpenWatch watch("out", [&](int, const fs::path& path) {
-                if (!path.filename().string().starts_with('.') || swapped.exchange(true)) return;
-                fs::rename(path, "out/taken");
-                row.putInPlace(path);
-            });
-            if (!mayWatch(watch)) return;
-            printed = printedBy([&] { code = m_container.PackFinish(); });
-        }
-        ASSERT_TRUE(swapped);
-        EXPECT_EQ(std::pair(code, printed), std::pair(-1, std::string("tgza done 768\n")));
-        EXPECT_EQ(fs::file_size(letter), 4096U);
-        EXPECT_TRUE(contentOf(letter) == secret);
-        EXPECT_EQ(contentOf("out/p.osf3"), "earlier");
-        // What stands at the staged name is not the call's to remove, and the file that it made is whole.
-        EXPECT_EQ(outputOf("find out -mindepth 1 -printf '%y %f\\n' | sed 's/ [.].*[.]tmp$/ staged/' | sort"),
-                  row.left);
-        EXPECT_EQ(algorithmCheckFile(0, "out/taken"), 0);
-        alignas(inotify_event) char event[sizeof(inotify_event) + NAME_MAX + 1];
-        EXPECT_LT(read(pipeOpens.get(), event, sizeof event), 0) << "the pipe was opened";
-        for (const auto& entry : fs::directory_iterator("out")) {
-            if (entry.path().filename() != "p.osf3") fs::remove(entry);
+        for (const bool payloadFails : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (&row - cases) << (payloadFails ? ", payload fails" : ", whole"));
+            m_container.init(L"source", std::vector<std::wstring>(payloadFails, L"missing"), L"out\\p.osf3");
+            pipeOpens = platform::Descriptor(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+            ASSERT_TRUE(pipeOpens);
+            put(letter, secret);
+            ASSERT_EQ(chmod(letter.c_str(), 0600), 0);
+            ASSERT_EQ(chmod(letter.parent_path().c_str(), 0700), 0);
+            // Someone who may rename in the output folder, as a member of its group may, takes the staged file aside
+            // as it is opened, and puts a link to the caller's private file or a pipe in its place.
+            std::atomic<bool> swapped = false;
+            int code = 0;
+            std::string printed;
+            {
+                const OpenWatch watch("out", [&](int, const fs::path& path) {
+                    if (!path.filename().string().starts_with('.') || swapped.exchange(true)) return;
+                    fs::rename(path, "out/taken");
+                    row.putInPlace(path);
+                });
+                if (!mayWatch(watch)) return;
+                printed = printedBy([&] { code = m_container.PackFinish(); });
+            }
+            ASSERT_TRUE(swapped);
+            EXPECT_EQ(std::pair(code, printed),
+                      payloadFails ? std::pair(-3, std::string()) : std::pair(-1, std::string("tgza done 768\n")));
+            EXPECT_EQ(fs::file_size(letter), 4096U);
+            EXPECT_TRUE(contentOf(letter) == secret);
+            EXPECT_EQ(contentOf("out/p.osf3"), "earlier");
+            // What stands at the staged name is not the call's to remove, and the file that it made is whole.
+            EXPECT_EQ(outputOf("find out -mindepth 1 -printf '%y %f\\n' | sed 's/ [.].*[.]tmp$/ staged/' | sort"),
+                      row.left);
+            if (!payloadFails) {
+                EXPECT_EQ(algorithmCheckFile(0, "out/taken"), 0);
+            }
+            alignas(inotify_event) char event[sizeof(inotify_event) + NAME_MAX + 1];
+            EXPECT_LT(read(pipeOpens.get(), event, sizeof event), 0) << "the pipe was opened";
+            for (const auto& entry : fs::directory_iterator("out")) {
+                if (entry.path().filename() != "p.osf3") fs::remove(entry);
+            }
         }
     }
 }
