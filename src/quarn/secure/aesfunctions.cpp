@@ -62,13 +62,11 @@ int toBuffer(std::string& output, Produce produce) {
 /// The file that takes the place of `input` once it holds the whole result, which may be the input's plain text. So
 /// it is the input's owner's and allows no more than the input, from the moment it exists; closed when the caller
 /// may not give it that owner.
-Destination stagedFor(const std::wstring& input, const platform::StagedFile& staged) {
+Destination stagedFor(const std::wstring& input, platform::StagedFile& staged) {
     const auto ownership = platform::ownershipOf(input);
     if (!ownership) return Destination(staged.path(), platform::Descriptor());
     // Until it is in the input's group, the file is in the group of its maker.
-    platform::Descriptor file = platform::openFile(
-        staged.path(),
-        {.write = true, .fresh = true, .permissions = platform::withGroupAsOthers(ownership->permissions)});
+    platform::Descriptor file = staged.create(platform::withGroupAsOthers(ownership->permissions));
     if (file && !platform::giveOwnership(file.get(), *ownership)) file.close();
     return Destination(staged.path(), std::move(file));
 }
