@@ -176,8 +176,10 @@ std::optional<FileIdentity> identityOf(int folder, const std::string& name) {
     return identityOf(named);
 }
 
-Descriptor openName(std::wstring_view path) {
-    return Descriptor(::open(nativePath(path).c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+Descriptor openName(std::wstring_view path) { return openNameIn(AT_FDCWD, nativePath(path)); }
+
+Descriptor openNameIn(int folder, const std::string& name) {
+    return Descriptor(::openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
 }
 
 bool isRemoved(int fd) {

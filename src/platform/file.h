@@ -84,6 +84,8 @@ bool isEntryOf(int folder, const std::string& name, int fd);
 /// and a folder emptied (`emptyOpenFolder`), whatever is later renamed or put at `path`. No descriptor where nothing
 /// is there.
 Descriptor openName(std::wstring_view path);
+/// `openName` of the entry `name` of the open folder `folder`.
+Descriptor openNameIn(int folder, const std::string& name);
 /// Whether the open file, folder or link `fd` has no name left, as after its removal.
 bool isRemoved(int fd);
 bool canRead(std::wstring_view path);

@@ -111,8 +111,6 @@ std::optional<std::vector<std::wstring>> listFolder(std::wstring_view path) {
 
 bool removeEmptyFolder(std::wstring_view path) { return ::rmdir(nativePath(path).c_str()) == 0; }
 
-Descriptor openFolder(std::wstring_view path) { return openFolderIn(AT_FDCWD, nativePath(path)); }
-
 Descriptor openFolderIn(int folder, const std::string& name) {
     return Descriptor(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }

@@ -35,10 +35,9 @@ bool removeEmptyFolder(std::wstring_view path);
 /// also when `path` itself is one.
 bool removeTree(std::wstring_view path);
 
-/// The folder `path` itself, never one that a link there leads to, held open so that what is later done to it reaches
-/// it whatever is then renamed or put in its place. No descriptor where `path` is no such folder.
-Descriptor openFolder(std::wstring_view path);
-/// `openFolder` of the entry `name` of the open folder `folder`.
+/// The folder that is the entry `name` of the open folder `folder` itself, never one that a link there leads to, held
+/// open for reading so that what is later done to it reaches it whatever is then renamed or put in its place. No
+/// descriptor where the entry is no such folder.
 Descriptor openFolderIn(int folder, const std::string& name);
 /// The folder that `path` leads to, through links as the caller's own paths are followed. No descriptor where it
 /// leads to no folder.

@@ -139,7 +139,7 @@ bool copyLink(const Entry& from, const struct stat& link, const Entry& to, Taken
         return false;
     }
     walk.made.insert(identityOf(status));
-    const Descriptor made(::openat(to.folder, to.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    const Descriptor made = openNameIn(to.folder, to.name);
     if (made && isEntryOf(to.folder, to.name, made.get())) {
         giveOwnership(made.get(), {.owner = link.st_uid, .group = link.st_gid, .permissions = 0});
     }

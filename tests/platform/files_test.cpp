@@ -427,7 +427,7 @@ TEST_F(Platform, OnlyAnEmptyFolderOfTheCallersPassesForOneItHasJustMade) {
     const std::pair<const char*, bool> cases[] = {
         {"empty", true}, {"holding", false}, {"theirs", false}, {"group writes", false}, {"others read", false}};
     for (const auto& [name, passes] : cases) {
-        EXPECT_EQ(isNewFolderOfCaller(openFolder(fromNativePath(name)).get(), 0700), passes) << name;
+        EXPECT_EQ(isNewFolderOfCaller(openFolderIn(AT_FDCWD, name).get(), 0700), passes) << name;
     }
     EXPECT_EQ(outputOf("ls -A empty holding theirs 'group writes' 'others read'"),
               "empty:\n\ngroup writes:\n\nholding:\nx\n\nothers read:\n\ntheirs:\n");
