@@ -30,7 +30,7 @@ int commitBoth(platform::StagedFile& osf2, platform::StagedFile& osf3) {
     // What is kept may be a link, one that leads nowhere too, or a file that its owner may not read: it is put back
     // unopened, and only while its name still holds it.
     std::optional<platform::FileIdentity> kept;
-    if (platform::exists(osf2.target()) || platform::isLink(osf2.target())) {
+    if (platform::identityOf(osf2.target())) {
         if (!platform::linkOrCopyFile(osf2.target(), earlier.path())) return kOsf2Failed;
         kept = platform::identityOf(earlier.path());
         if (!kept) return kOsf2Failed;
