@@ -262,8 +262,10 @@ TEST_F(ApiWrapFiles, AMoveRemovesOnlyTheOldDestinationWhateverIsPutAtItsSpareNam
         put(there / "other/doc", "theirs");
         outputOf("chown -R " + ownerAndGroup(kFirstUser) + " " + (there / "other").string());
         std::atomic<bool> meddled = false;
+        std::atomic<unsigned> tries = 0;
         const auto meddle = [&](int, const fs::path&) {
             if (meddled) return;
+            ++tries;
             if (row.meddling == Meddling::makesTheDestination) {
                 meddled = resultAs(kSecondUser, [&] { return mkdir((there / "dst").c_str(), 0755) == 0; }) == 1;
                 return;
@@ -280,6 +282,8 @@ TEST_F(ApiWrapFiles, AMoveRemovesOnlyTheOldDestinationWhateverIsPutAtItsSpareNam
         const std::string what = std::string(row.link ? "a link, " : "a folder, ") +
                                  (row.meddling == Meddling::makesTheDestination ? "made" : "taken");
         EXPECT_EQ(MoveFolder(L"src", withBackslashes(there / "dst")), row.moved) << what;
+        // Others acted while the move was under way.
+        EXPECT_GT(tries, 0u) << what;
         EXPECT_EQ(fs::exists("src/a"), !row.moved) << what;
         EXPECT_EQ(outputOf("cd " + there.string() + " && find . -mindepth 1 -printf '%p %y %U\\n' | " +
                            "sed 's|^\\./\\.[^/ ]*|./.spare|' | LC_ALL=C sort && grep -r '' . | " +
