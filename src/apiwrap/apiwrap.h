@@ -46,13 +46,15 @@ bool DeleteFolder(const std::wstring& path);
 bool CopyFolder(const std::wstring& src, const std::wstring& dst, bool bOverwrite);
 /// Moves `src` to `dst`, in place of a folder, or a link to one, that stands there: the new tree is made beside `dst`
 /// and takes its name in one step, so that `dst` always holds the old folder or the new one, and then the old folder
-/// is removed, or only the link. When the two are the same or one lies inside the other, nothing is touched and the
-/// result is false. To another drive the move is a copy and then a removal: when `src` cannot be removed after a
-/// whole copy, the result is false, `dst` holds the copy, the old folder is gone as after a success and what is left
-/// of `src` stays. After any other failure the old folder stays at `dst` as it was, and the new tree goes back to
-/// `src`. What stays beside `dst`, under a hidden name, is only what someone else put into a failed copy, a new tree
-/// whose way back someone else has taken, and, where the file system cannot exchange two names and the old folder is
-/// put aside for a moment, an old folder whose place someone else has taken in that moment.
+/// is removed, or only the link. Where the file system cannot exchange two names, the old folder is put aside for a
+/// moment instead. When the two are the same or one lies inside the other, nothing is touched and the result is
+/// false. To another drive the move is a copy and then a removal: when `src` cannot be removed after a whole copy,
+/// the result is false, `dst` holds the copy, the old folder is gone as after a success and what is left of `src`
+/// stays. After any other failure the old folder stays at `dst` as it was, and the new tree goes back to `src` where
+/// it can. What stays beside `dst`, under a hidden name, is only what of the old folder cannot be removed, what
+/// someone else put into a failed copy, a new tree that cannot go back (a whole copy whose source is partly left, or
+/// one whose way back someone else has taken or cannot be copied), and an old folder whose place someone else took
+/// while it was put aside.
 bool MoveFolder(const std::wstring& src, const std::wstring& dst);
 
 // The process and the system
