@@ -47,9 +47,10 @@ std::string treeOf(const fs::path& top) {
                     "grep -r -D skip '' . | LC_ALL=C sort");
 }
 
-/// Makes every exchange of two names in this process fail as on a file system that cannot swap names, such as NFS,
-/// until the process ends: for a test that runs in a process of its own (`inOwnNamespaces`).
-void refuseExchanges() {
+/// Makes every rename with flags in this process fail as on a file system that takes none, such as NFS: it can
+/// neither exchange two names nor rename only where nothing has the new name. Until the process ends: for a test
+/// that runs in a process of its own (`inOwnNamespaces`).
+void refuseRenameFlags() {
     sock_filter program[] = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 0, 5),
@@ -57,7 +58,7 @@ void refuseExchanges() {
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_renameat2, 0, 3),
         // The flags, of which the low half is enough.
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[4])),
-        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, RENAME_EXCHANGE, 0, 1),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0, 1, 0),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EINVAL),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
     };
@@ -313,7 +314,7 @@ TEST_F(ApiWrapFiles, AWholeCopyReplacesTheOldDestinationThoughItsSourceStays) {
 
 TEST_F(ApiWrapFiles, AMoveReplacesTheOldDestinationWhereNamesCannotBeExchanged) {
     if (!inOwnNamespaces()) return;
-    refuseExchanges();
+    refuseRenameFlags();
     const TempFolder otherDrive("/dev/shm");
     for (const bool fromOtherDrive : {false, true}) {
         for (const bool link : {false, true}) {
