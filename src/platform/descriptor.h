@@ -7,7 +7,8 @@ namespace platform {
 /// Returns 0, or -1 when `fd` is not open or data written earlier was lost.
 int closeDescriptor(int fd);
 /// Closes a duplicate of `fd`, which stays open. The file system is told as at every close, and one that reports a
-/// lost write only then reports it now, with no flush to the disk. Returns whether that close succeeded.
+/// lost write only then reports it now, with no flush to the disk. Returns whether that close succeeded; false also
+/// where no descriptor is left for the duplicate.
 bool closeDuplicate(int fd);
 
 /// Owns a file or socket descriptor; -1 is none.
