@@ -19,7 +19,7 @@ std::wstring spareNameBeside(const std::wstring& target);
 /// put at its name.
 class StagedFile {
 public:
-    /// Only chooses the name; the caller creates the file.
+    /// Only chooses the name; the file is made by `create`, or by a writer that opens it by its name.
     explicit StagedFile(std::wstring target);
     /// Stages the entry `name` of the open folder `folder`, which must stay open for as long as the object lives.
     /// Its file is made by `create`, and the names are reached only through `folder`.
