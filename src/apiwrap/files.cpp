@@ -1,7 +1,6 @@
 #include <cstdint>
 #include <optional>
 #include <tuple>
-#include <utility>
 
 #include "apiwrap/apiwrap.h"
 #include "platform/file.h"
@@ -16,17 +15,6 @@ namespace {
 
 /// Empty for the root, which is never copied, moved or replaced.
 std::wstring folderName(const std::wstring& path) { return RemoveTrailingSlash(GetFullPathNameW(path)); }
-
-/// What the move of `source` to `spare` made there, held open: the source itself where the move renamed it, else the
-/// copy, held as soon as the move is done. No descriptor where the spare name holds something else.
-/// A copy's top folder is its source's owner's or the caller's: in a folder that keeps others from renaming what is
-/// not theirs, only someone who could as well replace the new tree once it is in place can have put another there.
-platform::Descriptor madeByMove(platform::Descriptor source, platform::MoveOutcome outcome, const std::wstring& spare) {
-    if (platform::isNameOf(spare, source.get())) return source;
-    // A source that the move renamed keeps a name, wherever it has been moved since.
-    const bool copied = outcome == platform::MoveOutcome::copied || platform::isRemoved(source.get());
-    return copied ? platform::openName(spare) : platform::Descriptor();
-}
 
 /// Gives `made`, at `spare`, the name `to` of the old destination `old` in one step, so that `to` is never free; a
 /// file system that cannot exchange two names has the old destination put aside for a moment. Returns the name that
@@ -96,18 +84,30 @@ bool MoveFolder(const std::wstring& src, const std::wstring& dst) {
     // step. Whoever may write the folder of `to` may rename what is at the spare name or put something else there,
     // which stays theirs: only what the move made takes the place of `to`, and only the old destination is removed.
     const platform::Descriptor old = platform::openName(to);
-    platform::Descriptor source = platform::openName(from);
+    const platform::Descriptor source = platform::openName(from);
     if (!old || !source || !IsDirectory(to)) return false;
     const std::wstring spare = platform::spareNameBeside(to);
-    const platform::MoveOutcome outcome = platform::moveToNewName(from, spare);
+    std::optional<std::wstring> oldName;
+    // A copy to another drive takes the place of `to` before its source is removed, so that a copy that cannot take
+    // it is removed again and leaves its source as it was.
+    const auto placeCopy = [&] {
+        // A copy's top folder is its source's owner's or the caller's: in a folder that keeps others from renaming
+        // what is not theirs, only someone who could as well replace the new tree once it is in place can have put
+        // another there.
+        const platform::Descriptor copy = platform::openName(spare);
+        if (copy) oldName = putInPlace(copy.get(), spare, old.get(), to);
+        return oldName.has_value();
+    };
+    const platform::MoveOutcome outcome = platform::moveToNewName(from, spare, placeCopy);
     if (outcome == platform::MoveOutcome::failed) return false;
-    const platform::Descriptor made = madeByMove(std::move(source), outcome, spare);
-    if (!made) return false;
-    // A whole copy takes the old destination's place also where its source could not be removed.
-    const auto oldName = putInPlace(made.get(), spare, old.get(), to);
     if (!oldName) {
-        if (platform::isNameOf(spare, made.get())) std::ignore = platform::moveWithoutReplace(spare, from);
-        return false;
+        // Renamed, so the spare name holds the source until someone else renames it.
+        if (!platform::isNameOf(spare, source.get())) return false;
+        oldName = putInPlace(source.get(), spare, old.get(), to);
+        if (!oldName) {
+            if (platform::isNameOf(spare, source.get())) std::ignore = platform::moveWithoutReplace(spare, from);
+            return false;
+        }
     }
     std::ignore = removeOld(old.get(), *oldName);
     return outcome == platform::MoveOutcome::moved;

@@ -239,8 +239,20 @@ bool removeCopied(const Entry& source, const Walk& walk) {
            });
 }
 
-/// `taken` tells what becomes of a file at `to`.
-MoveOutcome moveToAnotherDrive(const std::wstring& from, const std::wstring& to, Taken taken) {
+/// Removes the whole copy at `copy` as a failed one is removed: only what the move made, and nothing else that is
+/// then at its name.
+void removeCopy(const Entry& copy, const Walk& walk) {
+    if (const Descriptor top = openFolderIn(copy.folder, copy.name)) {
+        std::ignore = removeOpenTree(copy.folder, copy.name, top.get(), madeBy(walk.made));
+        return;
+    }
+    const auto identity = identityOf(copy.folder, copy.name);
+    if (identity && walk.made.contains(*identity)) std::ignore = ::unlinkat(copy.folder, copy.name.c_str(), 0);
+}
+
+/// `taken` tells what becomes of a file at `to`, and `placed` whether the whole copy may stay and its source go.
+MoveOutcome moveToAnotherDrive(const std::wstring& from, const std::wstring& to, Taken taken,
+                               const std::function<bool()>& placed) {
     const HeldEntry source = holdEntry(from), target = holdEntry(to);
     if (!source || !target) return MoveOutcome::failed;
     const auto sourceIdentity = identityOf(source.folder.get(), source.name);
@@ -248,12 +260,17 @@ MoveOutcome moveToAnotherDrive(const std::wstring& from, const std::wstring& to,
     // What a copy that fails made is removed again where it was made.
     Walk walk{.owners = Owners::kept, .source = *sourceIdentity};
     if (!copyEntry(source.entry(), target.entry(), taken, walk)) return MoveOutcome::failed;
+    if (!placed()) {
+        removeCopy(target.entry(), walk);
+        return MoveOutcome::failed;
+    }
     return removeCopied(source.entry(), walk) ? MoveOutcome::moved : MoveOutcome::copied;
 }
 
-MoveOutcome renameOrCopy(const std::wstring& from, const std::wstring& to, Taken taken) {
+MoveOutcome renameOrCopy(const std::wstring& from, const std::wstring& to, Taken taken,
+                         const std::function<bool()>& placed) {
     if (std::rename(nativePath(from).c_str(), nativePath(to).c_str()) == 0) return MoveOutcome::moved;
-    return errno == EXDEV ? moveToAnotherDrive(from, to, taken) : MoveOutcome::failed;
+    return errno == EXDEV ? moveToAnotherDrive(from, to, taken, placed) : MoveOutcome::failed;
 }
 
 }  // namespace
@@ -289,7 +306,7 @@ bool copyFolderToNewName(const std::wstring& from, const std::wstring& to) {
     return copyOpenFolder(source.get(), target.entry(), Taken::refused, walk);
 }
 
-MoveOutcome moveToNewName(const std::wstring& from, const std::wstring& to) {
+MoveOutcome moveToNewName(const std::wstring& from, const std::wstring& to, const std::function<bool()>& placed) {
     const std::string source = nativePath(from);
     const std::string target = nativePath(to);
     if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
@@ -297,7 +314,7 @@ MoveOutcome moveToNewName(const std::wstring& from, const std::wstring& to) {
     }
     // Another drive, or a file system that cannot look and rename in one step.
     if ((errno != EXDEV && errno != EINVAL) || exists(to) || isLink(to)) return MoveOutcome::failed;
-    return renameOrCopy(from, to, Taken::refused);
+    return renameOrCopy(from, to, Taken::refused, placed);
 }
 
 bool moveWithoutReplace(const std::wstring& from, const std::wstring& to) {
@@ -305,7 +322,7 @@ bool moveWithoutReplace(const std::wstring& from, const std::wstring& to) {
 }
 
 bool moveAndReplace(const std::wstring& from, const std::wstring& to) {
-    return renameOrCopy(from, to, Taken::used) == MoveOutcome::moved;
+    return renameOrCopy(from, to, Taken::used, [] { return true; }) == MoveOutcome::moved;
 }
 
 ExchangeOutcome exchange(const std::wstring& first, const std::wstring& second) {

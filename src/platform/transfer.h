@@ -4,6 +4,7 @@
 // through the folders held open, and files are copied only from regular files, without waiting on a pipe.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -46,8 +47,11 @@ enum class MoveOutcome {
     failed,
 };
 
-/// Moves a file or folder as `moveWithoutReplace` does, and tells what it did.
-MoveOutcome moveToNewName(const std::wstring& from, const std::wstring& to);
+/// Moves a file or folder as `moveWithoutReplace` does, and tells what it did. A move to another drive calls `placed`
+/// once its copy at `to` is whole, and removes `from` only where `placed` returns true; else it removes the copy as a
+/// failed copy is removed, and fails. A rename does not call it.
+MoveOutcome moveToNewName(
+    const std::wstring& from, const std::wstring& to, const std::function<bool()>& placed = [] { return true; });
 
 /// What an exchange did.
 enum class ExchangeOutcome {

@@ -339,16 +339,24 @@ TEST_F(ApiWrapFiles, AMoveThatCannotReplaceAMountedDestinationPutsItsSourceBack)
     fs::create_directory("dst");
     outputOf("mount -t tmpfs none dst");
     put("dst/b", "mounted");
-    for (const bool fromOtherDrive : {false, true}) {
+    // From the other drive, also a source that can be copied whole but not removed, for a drive is mounted inside it.
+    for (const auto& [fromOtherDrive, mountedInside] : {std::pair{false, false}, {true, false}, {true, true}}) {
         const fs::path source = fromOtherDrive ? otherDrive.path() / "src" : fs::path("src");
         put(source / "sub/a", "new");
         outputOf("chmod 0750 " + (source / "sub").string());
+        if (mountedInside) {
+            fs::create_directory(source / "mount");
+            outputOf("mount -t tmpfs none " + (source / "mount").string());
+            put(source / "mount/m", "mounted");
+        }
         const std::string before = treeOf(source);
-        EXPECT_FALSE(MoveFolder(withBackslashes(source), L"dst")) << fromOtherDrive;
-        EXPECT_EQ(treeOf(source), before) << fromOtherDrive;
+        EXPECT_FALSE(MoveFolder(withBackslashes(source), L"dst")) << fromOtherDrive << mountedInside;
+        EXPECT_EQ(treeOf(source), before) << fromOtherDrive << mountedInside;
         EXPECT_EQ(outputOf("ls -A . dst"), fromOtherDrive ? ".:\ndst\n\ndst:\nb\n" : ".:\ndst\nsrc\n\ndst:\nb\n")
-            << fromOtherDrive;
-        EXPECT_EQ(outputOf("ls -A " + otherDrive.path().string()), fromOtherDrive ? "src\n" : "") << fromOtherDrive;
+            << fromOtherDrive << mountedInside;
+        EXPECT_EQ(outputOf("ls -A " + otherDrive.path().string()), fromOtherDrive ? "src\n" : "")
+            << fromOtherDrive << mountedInside;
+        if (mountedInside) outputOf("umount " + (source / "mount").string());
         fs::remove_all(source);
     }
     outputOf("umount dst");
