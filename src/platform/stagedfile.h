@@ -28,7 +28,7 @@ public:
     StagedFile& operator=(const StagedFile&) = delete;
     ~StagedFile();
 
-    /// Empty for a file staged in an open folder.
+    /// Both empty for a file staged in an open folder.
     const std::wstring& path() const { return m_path; }
     const std::wstring& target() const { return m_target; }
 
