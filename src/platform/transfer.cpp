@@ -33,18 +33,16 @@ constexpr bool isMove(Owners owners) { return owners == Owners::kept; }
 /// a file there is replaced; or the copy fails.
 enum class Taken { used, refused };
 
-using Identity = FileIdentity;
-
 /// One copy or move of a tree.
 struct Walk {
     Owners owners;
     /// What is copied as a whole. Nothing is written into it, which would replace files not yet read.
-    Identity source = {};
+    FileIdentity source = {};
     /// What a move made. Its clean-up removes nothing else, for a folder that it finished is open to whoever its
     /// source lets write into it, who may put there what the clean-up must not remove.
-    std::set<Identity> made = {};
+    std::set<FileIdentity> made = {};
     /// What a move copied of its source, which alone it then removes there.
-    std::set<Identity> copied = {};
+    std::set<FileIdentity> copied = {};
 };
 
 /// An entry of an open folder. All below the caller's own paths is reached through the folders held open, so that
@@ -150,7 +148,7 @@ bool copyEntries(int from, int to, Walk& walk);
 
 /// Lets the removal of a failed move's copy remove only what the move made, giving each folder what its maker needs to
 /// empty it, whatever that folder allows.
-MayRemove madeBy(const std::set<Identity>& made) {
+MayRemove madeBy(const std::set<FileIdentity>& made) {
     return [&made](const struct stat& entry, int folder) {
         if (!made.contains(identityOf(entry))) return false;
         // A drive that keeps no modes refuses, and needs none.
@@ -313,7 +311,7 @@ MoveOutcome moveToNewName(const std::wstring& from, const std::wstring& to, cons
         return MoveOutcome::moved;
     }
     // Another drive, or a file system that cannot look and rename in one step.
-    if ((errno != EXDEV && errno != EINVAL) || exists(to) || isLink(to)) return MoveOutcome::failed;
+    if ((errno != EXDEV && errno != EINVAL) || identityOf(to)) return MoveOutcome::failed;
     return renameOrCopy(from, to, Taken::refused, placed);
 }
 
