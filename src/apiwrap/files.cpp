@@ -90,12 +90,8 @@ bool MoveFolder(const std::wstring& src, const std::wstring& dst) {
     std::optional<std::wstring> oldName;
     // A copy to another drive takes the place of `to` before its source is removed, so that a copy that cannot take
     // it is removed again and leaves its source as it was.
-    const auto placeCopy = [&] {
-        // A copy's top folder is its source's owner's or the caller's: in a folder that keeps others from renaming
-        // what is not theirs, only someone who could as well replace the new tree once it is in place can have put
-        // another there.
-        const platform::Descriptor copy = platform::openName(spare);
-        if (copy) oldName = putInPlace(copy.get(), spare, old.get(), to);
+    const auto placeCopy = [&](int copy) {
+        oldName = putInPlace(copy, spare, old.get(), to);
         return oldName.has_value();
     };
     const platform::MoveOutcome outcome = platform::moveToNewName(from, spare, placeCopy);

@@ -115,16 +115,24 @@ bool copyOpenFile(int source, const Entry& to, Taken taken, Walk& walk) {
     return taken == Taken::used ? staged.commit(std::move(copy)) : staged.commitAsNew(std::move(copy));
 }
 
+/// Whether the open `fd` is what `seen` was looked up as: what is there may have changed since the look.
+bool isWhatWasSeen(int fd, const struct stat& seen) {
+    struct stat open;
+    return ::fstat(fd, &open) == 0 && identityOf(open) == identityOf(seen);
+}
+
 /// Opened without waiting for the other end of a pipe, and never through a link.
-bool copyFile(const Entry& from, const Entry& to, Taken taken, Walk& walk) {
+bool copyFile(const Entry& from, const struct stat& seen, const Entry& to, Taken taken, Walk& walk) {
     const Descriptor source(TEMP_FAILURE_RETRY(
         ::openat(from.folder, from.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)));
-    return source && copyOpenFile(source.get(), to, taken, walk);
+    return source && isWhatWasSeen(source.get(), seen) && copyOpenFile(source.get(), to, taken, walk);
 }
 
 bool copyLink(const Entry& from, const struct stat& link, const Entry& to, Taken taken, Walk& walk) {
+    const Descriptor source = openNameIn(from.folder, from.name);
+    if (!source || !isWhatWasSeen(source.get(), link)) return false;
     std::string target(link.st_size + 1, '\0');
-    const ssize_t length = ::readlinkat(from.folder, from.name.c_str(), target.data(), target.size());
+    const ssize_t length = ::readlinkat(source.get(), "", target.data(), target.size());
     // One that grew in between is no longer the link that was looked at.
     if (length < 0 || static_cast<std::size_t>(length) >= target.size()) return false;
     target.resize(length);
@@ -202,10 +210,11 @@ bool copyEntry(const Entry& from, const Entry& to, Taken taken, Walk& walk) {
     if (S_ISLNK(status.st_mode)) {
         copied = copyLink(from, status, to, taken, walk);
     } else if (S_ISREG(status.st_mode)) {
-        copied = copyFile(from, to, taken, walk);
+        copied = copyFile(from, status, to, taken, walk);
     } else if (S_ISDIR(status.st_mode)) {
         const Descriptor source = openFolderIn(from.folder, from.name);
-        copied = source && copyOpenFolder(source.get(), to, isMove(walk.owners) ? Taken::refused : taken, walk);
+        copied = source && isWhatWasSeen(source.get(), status) &&
+                 copyOpenFolder(source.get(), to, isMove(walk.owners) ? Taken::refused : taken, walk);
     }
     if (copied && isMove(walk.owners)) walk.copied.insert(identityOf(status));
     return copied;
@@ -249,8 +258,7 @@ void removeCopy(const Entry& copy, const Walk& walk) {
 }
 
 /// `taken` tells what becomes of a file at `to`, and `placed` whether the whole copy may stay and its source go.
-MoveOutcome moveToAnotherDrive(const std::wstring& from, const std::wstring& to, Taken taken,
-                               const std::function<bool()>& placed) {
+MoveOutcome moveToAnotherDrive(const std::wstring& from, const std::wstring& to, Taken taken, const Placed& placed) {
     const HeldEntry source = holdEntry(from), target = holdEntry(to);
     if (!source || !target) return MoveOutcome::failed;
     const auto sourceIdentity = identityOf(source.folder.get(), source.name);
@@ -258,15 +266,17 @@ MoveOutcome moveToAnotherDrive(const std::wstring& from, const std::wstring& to,
     // What a copy that fails made is removed again where it was made.
     Walk walk{.owners = Owners::kept, .source = *sourceIdentity};
     if (!copyEntry(source.entry(), target.entry(), taken, walk)) return MoveOutcome::failed;
-    if (!placed()) {
+    // Handed over only where the name still holds what the move made.
+    const Descriptor copy = openNameIn(target.folder.get(), target.name);
+    struct stat status;
+    if (!copy || ::fstat(copy.get(), &status) != 0 || !walk.made.contains(identityOf(status)) || !placed(copy.get())) {
         removeCopy(target.entry(), walk);
         return MoveOutcome::failed;
     }
     return removeCopied(source.entry(), walk) ? MoveOutcome::moved : MoveOutcome::copied;
 }
 
-MoveOutcome renameOrCopy(const std::wstring& from, const std::wstring& to, Taken taken,
-                         const std::function<bool()>& placed) {
+MoveOutcome renameOrCopy(const std::wstring& from, const std::wstring& to, Taken taken, const Placed& placed) {
     if (std::rename(nativePath(from).c_str(), nativePath(to).c_str()) == 0) return MoveOutcome::moved;
     return errno == EXDEV ? moveToAnotherDrive(from, to, taken, placed) : MoveOutcome::failed;
 }
@@ -304,7 +314,7 @@ bool copyFolderToNewName(const std::wstring& from, const std::wstring& to) {
     return copyOpenFolder(source.get(), target.entry(), Taken::refused, walk);
 }
 
-MoveOutcome moveToNewName(const std::wstring& from, const std::wstring& to, const std::function<bool()>& placed) {
+MoveOutcome moveToNewName(const std::wstring& from, const std::wstring& to, const Placed& placed) {
     const std::string source = nativePath(from);
     const std::string target = nativePath(to);
     if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
@@ -320,7 +330,7 @@ bool moveWithoutReplace(const std::wstring& from, const std::wstring& to) {
 }
 
 bool moveAndReplace(const std::wstring& from, const std::wstring& to) {
-    return renameOrCopy(from, to, Taken::used, [] { return true; }) == MoveOutcome::moved;
+    return renameOrCopy(from, to, Taken::used, [](int) { return true; }) == MoveOutcome::moved;
 }
 
 ExchangeOutcome exchange(const std::wstring& first, const std::wstring& second) {

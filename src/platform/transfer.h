@@ -47,11 +47,14 @@ enum class MoveOutcome {
     failed,
 };
 
+/// Whether a whole copy may stay, given the copy held open as a name.
+using Placed = std::function<bool(int copy)>;
+
 /// Moves a file or folder as `moveWithoutReplace` does, and tells what it did. A move to another drive calls `placed`
-/// once its copy at `to` is whole, and removes `from` only where `placed` returns true; else it removes the copy as a
-/// failed copy is removed, and fails. A rename does not call it.
+/// once its copy at `to` is whole, with that copy held open, and removes `from` only where `placed` returns true; else
+/// it removes the copy as a failed copy is removed, and fails. A rename does not call it.
 MoveOutcome moveToNewName(
-    const std::wstring& from, const std::wstring& to, const std::function<bool()>& placed = [] { return true; });
+    const std::wstring& from, const std::wstring& to, const Placed& placed = [](int) { return true; });
 
 /// What an exchange did.
 enum class ExchangeOutcome {
